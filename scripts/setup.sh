@@ -1,0 +1,29 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the build needs when they are missing.
+
+VORTAN_PACKAGES=(
+    cmake
+    ninja-build
+    g++
+    pkg-config
+    libgtest-dev
+    libbenchmark-dev
+)
+
+vortan_install_packages() {
+    local missing=()
+    local package
+    for package in "${VORTAN_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installation des paquets manquants : ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,145 @@
+#include "Cli.h"
+
+#include "ConsoleUi.h"
+#include "Io.h"
+#include "KeyInput.h"
+#include "Options.h"
+#include "Signals.h"
+#include "filejob/FileJob.h"
+#include "filejob/Messages.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <variant>
+#include <vector>
+
+namespace vortan::cli {
+
+namespace {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitSignalBase = 128;
+
+int UsageFailure(const std::string& text)
+{
+    Report(text);
+    WriteText(STDERR_FILENO, "Essayez « vortan-cli --help » pour en savoir plus.\n");
+    return ExitUsage;
+}
+
+int StoppedStatus()
+{
+    return ExitSignalBase + StopSignal();
+}
+
+// A closed standard descriptor would be handed to the next file opened, and the key file or the
+// destination would then be taken for it. Each is filled with /dev/null opened the wrong way
+// round, so that using it still fails as using a closed descriptor would.
+void KeepStandardDescriptorsOpen()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        }
+    }
+}
+
+int Finish(JobOutcome outcome, ConsoleUi& ui, bool toStandardOutput)
+{
+    if (outcome == JobOutcome::Succeeded) {
+        // Data the system held back may fail only now; the file job checked its own files already.
+        if (toStandardOutput && ::close(STDOUT_FILENO) != 0 && errno != EINTR) {
+            Report(messages::WriteError);
+            return ExitFailure;
+        }
+        ui.releaseMessages();
+        return ExitSuccess;
+    }
+    if (outcome == JobOutcome::Cancelled) {
+        Report(toStandardOutput ? "Travail interrompu : la sortie est incomplète."
+                                : "Travail interrompu : la destination incomplète a été supprimée.");
+    }
+    // A stop also cuts a question short, which the job takes for a no.
+    return StopSignal() != 0 ? StoppedStatus() : ExitFailure;
+}
+
+// The job's request, the key included; or the exit status when getting the key ended the run.
+std::variant<FileJobRequest, int> PrepareRequest(const Options& options)
+{
+    FileJobRequest request;
+    request.kind = options.kind;
+    request.direction = options.command == Command::Scramble ? JobDirection::Scramble : JobDirection::Unscramble;
+    request.dialog = DialogFor(request.kind, request.direction);
+    if (options.source == "-") {
+        request.sourceStream = STDIN_FILENO;
+    } else {
+        request.sourcePath = options.source;
+    }
+    if (options.destination == "-") {
+        request.destinationStream = STDOUT_FILENO;
+    } else {
+        request.destinationPath = options.destination;
+    }
+    if (!IsKeyedKind(request.kind)) {
+        return request;
+    }
+    const KeyResult key =
+        options.keyFile ? ReadKeyFile(*options.keyFile) : AskKey(request.direction == JobDirection::Scramble);
+    switch (key.status) {
+    case KeyResult::Status::Ready:
+        break;
+    case KeyResult::Status::Refused:
+        Report(key.message);
+        return ExitFailure;
+    case KeyResult::Status::Stopped:
+        return StoppedStatus();
+    case KeyResult::Status::NoTerminal:
+        return UsageFailure("pas de terminal pour demander la clef : donnez-la avec --key-file FICHIER "
+                            "(« --key-file - » la lit sur l'entrée standard).");
+    }
+    request.key = key.bytes;
+    return request;
+}
+
+} // namespace
+
+int Main(int argc, char** argv)
+{
+    KeepStandardDescriptorsOpen();
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const ParseResult parsed = ParseArguments(arguments);
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        return UsageFailure(usage->text);
+    }
+    const Options& options = std::get<Options>(parsed);
+    if (options.command == Command::Help) {
+        return WriteText(STDOUT_FILENO, HelpText()) ? ExitSuccess : ExitFailure;
+    }
+    if (options.command == Command::Version) {
+        return WriteText(STDOUT_FILENO, "vortan-cli " VORTAN_VERSION "\n") ? ExitSuccess : ExitFailure;
+    }
+    const bool toStandardOutput = options.destination == "-";
+    if (toStandardOutput && ::isatty(STDOUT_FILENO)) {
+        return UsageFailure("la sortie standard est un terminal : redirigez-la vers un fichier ou un tube, "
+                            "ou donnez un fichier comme DESTINATION.");
+    }
+    if (!InstallStopHandlers()) {
+        Report("Impossible de préparer l'arrêt propre sur Ctrl-C.");
+        return ExitFailure;
+    }
+
+    const std::variant<FileJobRequest, int> prepared = PrepareRequest(options);
+    if (const int* status = std::get_if<int>(&prepared)) {
+        return *status;
+    }
+    ConsoleUi ui(options.force, options.quiet, !options.quiet && ::isatty(STDERR_FILENO));
+    StoppableFileSystem files;
+    const JobOutcome outcome = RunOkCommand(std::get<FileJobRequest>(prepared), ui, files);
+    return Finish(outcome, ui, toStandardOutput);
+}
+
+} // namespace vortan::cli

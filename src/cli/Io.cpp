@@ -1,0 +1,99 @@
+#include "Io.h"
+
+#include "Signals.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace vortan::cli {
+
+bool WaitUnlessStopped(int fd, short events)
+{
+    for (;;) {
+        if (StopSignal() != 0) {
+            return false;
+        }
+        pollfd watched[2] = {{fd, events, 0}, {StopNotifier(), POLLIN, 0}};
+        const nfds_t count = StopNotifier() >= 0 ? 2 : 1;
+        const int ready = ::poll(watched, count, -1);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return true;
+        }
+        if (count == 2 && watched[1].revents != 0) {
+            return false;
+        }
+        if (watched[0].revents != 0) {
+            return true;
+        }
+    }
+}
+
+bool WriteText(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t put = ::write(fd, text.data(), text.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+ReadResult ReadUpTo(int fd, std::size_t limit)
+{
+    ReadResult result;
+    char buffer[4096];
+    for (;;) {
+        if (!WaitUnlessStopped(fd, POLLIN)) {
+            result.status = ReadResult::Status::Stopped;
+            return result;
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            result.status = ReadResult::Status::Failed;
+            result.error = errno;
+            return result;
+        }
+        if (got == 0) {
+            return result;
+        }
+        const std::size_t room = limit - result.bytes.size();
+        if (static_cast<std::size_t>(got) > room) {
+            result.bytes.append(buffer, room);
+            result.truncated = true;
+            return result;
+        }
+        result.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+long StoppableFileSystem::readSome(int fd, void* buffer, std::size_t size)
+{
+    if (!WaitUnlessStopped(fd, POLLIN)) {
+        errno = EINTR;
+        return -1;
+    }
+    return FileSystem::readSome(fd, buffer, size);
+}
+
+long StoppableFileSystem::writeSome(int fd, const void* buffer, std::size_t size)
+{
+    if (!WaitUnlessStopped(fd, POLLOUT)) {
+        errno = EINTR;
+        return -1;
+    }
+    return FileSystem::writeSome(fd, buffer, size);
+}
+
+} // namespace vortan::cli

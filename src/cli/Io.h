@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/posix/FileSystem.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vortan::cli {
+
+// Waits until `fd` is ready for `events` (POLLIN or POLLOUT) or a stopping signal has arrived;
+// false for the latter. Errors on `fd` count as ready: the next call on it reports them.
+bool WaitUnlessStopped(int fd, short events);
+
+// Writes all of `text`, going on through signals: messages must get out even while stopping.
+bool WriteText(int fd, std::string_view text);
+
+struct ReadResult
+{
+    enum class Status
+    {
+        Done,
+        Stopped, // a stopping signal arrived
+        Failed,  // `error` holds errno
+    };
+    Status status = Status::Done;
+    std::string bytes;
+    bool truncated = false; // the input goes on past the limit
+    int error = 0;
+};
+
+// Reads to the end of the input, keeping at most `limit` bytes.
+ReadResult ReadUpTo(int fd, std::size_t limit);
+
+// The real file system, except that a read or write that would block gives up with EINTR once a
+// stopping signal has arrived, even one that came just before the call.
+class StoppableFileSystem : public posix::FileSystem
+{
+public:
+    long readSome(int fd, void* buffer, std::size_t size) override;
+    long writeSome(int fd, const void* buffer, std::size_t size) override;
+};
+
+} // namespace vortan::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vortan::cli {
+
+// The controlling terminal (/dev/tty), for questions whose answers must come from the person at
+// the keyboard even when the standard streams are files or pipes.
+class Terminal
+{
+public:
+    // Nothing when the process has no controlling terminal.
+    static std::optional<Terminal> Open();
+
+    Terminal(Terminal&& other) noexcept;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    Terminal& operator=(Terminal&&) = delete;
+    ~Terminal();
+
+    struct Answer
+    {
+        enum class Status
+        {
+            Line,    // a line was typed; `text` holds it without its line break
+            End,     // end of input (Ctrl-D) before any line break; `text` holds what came
+            Stopped, // a stopping signal arrived
+            Failed,
+        };
+        Status status = Status::Line;
+        std::string text;
+    };
+
+    // Shows `prompt` and reads one line. With `hidden`, echo is off from before the prompt shows
+    // until the answer is in, and back on however the reading ends.
+    Answer ask(std::string_view prompt, bool hidden);
+
+    bool write(std::string_view text);
+
+private:
+    explicit Terminal(int fd) : m_fd(fd) {}
+    Answer readLine();
+
+    int m_fd;
+};
+
+} // namespace vortan::cli

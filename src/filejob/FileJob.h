@@ -1,0 +1,59 @@
+#pragma once
+
+#include "JobUi.h"
+#include "platform/posix/FileSystem.h"
+#include "scramble/ScrambleKind.h"
+
+#include <cstddef>
+#include <random>
+#include <string>
+
+namespace vortan {
+
+// How a press of OK ended, and so how its dialog must end.
+enum class JobOutcome
+{
+    KeyRefused,  // no job ran; the dialog stays open
+    WrongFormat, // the source does not fit the chosen CS kind; the dialog stays open
+    Quit,        // any other failure: the dialog's quit command (hide it, show the main window)
+    Succeeded,   // success: the dialog closes in its own order
+    Cancelled,   // command line only: stopped by a signal, the incomplete destination removed
+};
+
+constexpr bool DialogStaysOpen(JobOutcome outcome)
+{
+    return outcome == JobOutcome::KeyRefused || outcome == JobOutcome::WrongFormat;
+}
+
+struct FileJobRequest
+{
+    Dialog dialog = Dialog::Form4;
+    ScrambleKind kind = ScrambleKind::SimpleCS;
+    JobDirection direction = JobDirection::Scramble;
+    std::string key; // key bytes (Windows-1252), one per character; keyless kinds ignore it
+    std::string sourcePath;
+    std::string destinationPath;
+    // Open descriptors used in place of the paths (the command-line tool's "-"); -1 for none.
+    int sourceStream = -1;
+    int destinationStream = -1;
+};
+
+// Bytes read and written per system call: whole scramble blocks, so the bytes are exactly those of
+// the block-by-block loop.
+constexpr std::size_t JobChunkSize = 512 * ScrambleBlockSize;
+
+// The dialog a command of the command-line tool stands for.
+Dialog DialogFor(ScrambleKind kind, JobDirection direction);
+
+// The text the dialog's key check shows for this key, or nullptr when the key passes.
+const char* KeyCheckFailure(Dialog dialog, ScrambleKind kind, std::size_t keyLength);
+
+// One press of a dialog's OK: seeds the kind-byte generator (scrambling dialogs), checks the key,
+// then runs the job.
+JobOutcome RunOkCommand(const FileJobRequest& request, JobUi& ui, posix::FileSystem& files);
+
+// The file job alone: checks, prompts, the block loop and the report. Every outcome reaches the
+// user through `ui` before this returns.
+JobOutcome RunFileJob(const FileJobRequest& request, JobUi& ui, posix::FileSystem& files, std::mt19937& random);
+
+} // namespace vortan

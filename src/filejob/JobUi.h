@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vortan {
+
+// The dialog whose OK started a job: it picks texts, where the progress shows and how it ends.
+enum class Dialog
+{
+    Form4, // simple scrambling
+    Form3, // keyed scrambling
+    form2, // unscrambling
+};
+
+// Everything a job asks or tells the user goes through here: the desktop program answers with
+// message boxes and the progress window, the command-line tool on the terminal, tests by script.
+class JobUi
+{
+public:
+    virtual ~JobUi() = default;
+
+    // Attention box, caption "ATTENTION ! ", no icon, one OK button.
+    virtual void attention(const std::string& text) = 0;
+    // Attention box with Yes and No; true for Yes.
+    virtual bool attentionYesNo(const std::string& text) = 0;
+    // Error box, caption "Erreur", error icon, OK.
+    virtual void error(const std::string& text) = 0;
+    // Confirmation box, caption "Confirmation", "&Oui" (default) and "&Non"; true only for "&Oui".
+    virtual bool confirmation(const std::string& text) = 0;
+    // Plain message box captioned with the application's title, no icon, OK.
+    virtual void message(const std::string& text) = 0;
+
+    // The progress gauge: its maximum is set before the window shows over the dialog.
+    virtual void setGaugeMaximum(std::int64_t maximum) = 0;
+    virtual void showProgressOver(Dialog dialog) = 0;
+    virtual void setGaugeProgress(std::int64_t progress) = 0;
+    virtual void hideProgress() = 0;
+
+    // The command-line tool stops a job on Ctrl-C or SIGTERM; the desktop program never does.
+    virtual bool cancelRequested() { return false; }
+};
+
+} // namespace vortan

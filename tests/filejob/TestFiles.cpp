@@ -1,0 +1,176 @@
+#include "TestFiles.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace vortan::test {
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vortan-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    m_path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::optional<Bytes> ReadFile(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes PatternBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    Bytes bytes(size);
+    for (auto& byte : bytes) {
+        byte = static_cast<std::uint8_t>(generator());
+    }
+    return bytes;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        return 0;
+    }
+    return st.st_mode & 07777;
+}
+
+bool ScriptedUi::nextAnswer()
+{
+    if (answers.empty()) {
+        return false;
+    }
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedUi::attentionYesNo(const std::string& text)
+{
+    events.push_back("yes/no: " + text);
+    return nextAnswer();
+}
+
+bool ScriptedUi::confirmation(const std::string& text)
+{
+    events.push_back("confirmation: " + text);
+    return nextAnswer();
+}
+
+void ScriptedUi::setGaugeMaximum(std::int64_t maximum)
+{
+    gaugeMaximum = maximum;
+    events.push_back("maximum " + std::to_string(maximum));
+}
+
+void ScriptedUi::showProgressOver(Dialog dialog)
+{
+    static const char* const names[] = {"Form4", "Form3", "form2"};
+    events.push_back(std::string("show over ") + names[static_cast<int>(dialog)]);
+}
+
+void ScriptedUi::setGaugeProgress(std::int64_t progress)
+{
+    if (progress <= gaugeProgress) {
+        events.push_back("progress went back");
+    }
+    gaugeProgress = progress;
+    ++progressCalls;
+}
+
+bool FaultyFileSystem::deleteFile(const std::string& path)
+{
+    if (failDelete) {
+        errno = EACCES;
+        return false;
+    }
+    return FileSystem::deleteFile(path);
+}
+
+int FaultyFileSystem::openForReading(const std::string& path)
+{
+    if (failOpenForReading) {
+        errno = EACCES;
+        return -1;
+    }
+    return FileSystem::openForReading(path);
+}
+
+int FaultyFileSystem::createExclusive(const std::string& path)
+{
+    if (failCreate) {
+        errno = EROFS;
+        return -1;
+    }
+    m_destination = FileSystem::createExclusive(path);
+    return m_destination;
+}
+
+long FaultyFileSystem::readSome(int fd, void* buffer, std::size_t size)
+{
+    ++m_reads;
+    if (m_reads == failReadAtCall) {
+        errno = EIO;
+        return -1;
+    }
+    if (interruptEveryOtherRead && m_reads % 2 == 1) {
+        errno = EINTR;
+        return -1;
+    }
+    if (maxReadSize != 0 && size > maxReadSize) {
+        size = maxReadSize;
+    }
+    return FileSystem::readSome(fd, buffer, size);
+}
+
+long FaultyFileSystem::writeSome(int fd, const void* buffer, std::size_t size)
+{
+    ++m_writes;
+    if (m_writes == failWriteAtCall) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return FileSystem::writeSome(fd, buffer, size);
+}
+
+bool FaultyFileSystem::close(int fd)
+{
+    const bool closed = FileSystem::close(fd);
+    if (fd == m_destination && failCloseDestination) {
+        errno = EIO;
+        return false;
+    }
+    return closed;
+}
+
+} // namespace vortan::test

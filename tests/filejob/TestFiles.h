@@ -1,0 +1,89 @@
+#pragma once
+
+#include "filejob/JobUi.h"
+#include "platform/posix/FileSystem.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vortan::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh directory for one test, removed with everything in it afterwards.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string path(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& root() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+void WriteFile(const std::string& path, const Bytes& bytes);
+std::optional<Bytes> ReadFile(const std::string& path); // nothing when no regular file is there
+Bytes PatternBytes(std::size_t size, unsigned seed);
+mode_t ModeOf(const std::string& path);
+
+// Answers the job's questions from a script and records every box and progress report.
+class ScriptedUi : public JobUi
+{
+public:
+    std::vector<std::string> events;
+    std::deque<bool> answers; // for attentionYesNo and confirmation, in order; empty: "No"
+    std::int64_t gaugeMaximum = -1;
+    std::int64_t gaugeProgress = -1;
+    int progressCalls = 0;
+    std::optional<int> cancelAfterProgressCalls;
+
+    void attention(const std::string& text) override { events.push_back("attention: " + text); }
+    bool attentionYesNo(const std::string& text) override;
+    void error(const std::string& text) override { events.push_back("error: " + text); }
+    bool confirmation(const std::string& text) override;
+    void message(const std::string& text) override { events.push_back("message: " + text); }
+    void setGaugeMaximum(std::int64_t maximum) override;
+    void showProgressOver(Dialog dialog) override;
+    void setGaugeProgress(std::int64_t progress) override;
+    void hideProgress() override { events.push_back("hide"); }
+    bool cancelRequested() override { return cancelAfterProgressCalls && progressCalls >= *cancelAfterProgressCalls; }
+
+private:
+    bool nextAnswer();
+};
+
+// The real file system, with chosen operations made to fail or to behave like a slow pipe.
+class FaultyFileSystem : public posix::FileSystem
+{
+public:
+    bool failOpenForReading = false;
+    bool failCreate = false;
+    bool failDelete = false;
+    bool failCloseDestination = false;
+    int failReadAtCall = 0;      // 1-based call of readSome that fails with EIO; 0 never
+    int failWriteAtCall = 0;     // 1-based call of writeSome that fails with ENOSPC; 0 never
+    std::size_t maxReadSize = 0; // when set, reads return at most this many bytes
+    bool interruptEveryOtherRead = false;
+
+    bool deleteFile(const std::string& path) override;
+    int openForReading(const std::string& path) override;
+    int createExclusive(const std::string& path) override;
+    long readSome(int fd, void* buffer, std::size_t size) override;
+    long writeSome(int fd, const void* buffer, std::size_t size) override;
+    bool close(int fd) override;
+
+private:
+    int m_destination = -1;
+    int m_reads = 0;
+    int m_writes = 0;
+};
+
+} // namespace vortan::test
