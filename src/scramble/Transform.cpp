@@ -184,13 +184,13 @@ void KeyedOMBlock(TransformState& state, JobDirection direction, const Key& key,
         const std::uint8_t* base = key.omBase(first & 1U) + first;
         const std::uint8_t* factor = key.omFactor(first & 1U) + first;
         if (direction == JobDirection::Scramble) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto n = static_cast<std::uint8_t>(i + 1);
+            std::uint8_t n = 1;
+            for (std::size_t i = 0; i < count; ++i, ++n) {
                 block[i] = static_cast<std::uint8_t>(block[i] + base[i] + factor[i] * n);
             }
         } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto n = static_cast<std::uint8_t>(i + 1);
+            std::uint8_t n = 1;
+            for (std::size_t i = 0; i < count; ++i, ++n) {
                 block[i] = static_cast<std::uint8_t>(block[i] - base[i] - factor[i] * n);
             }
         }
