@@ -1,0 +1,151 @@
+#include "DirectoryListBox.h"
+
+#include "DirectoryAccess.h"
+#include "Volumes.h"
+
+#include <QIcon>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+namespace vortan::platform {
+
+namespace {
+
+using namespace directory_access;
+
+constexpr int PathRole = Qt::UserRole;      // absolute path of the entry's directory
+constexpr int LevelRole = Qt::UserRole + 1; // how deep the entry is drawn
+constexpr int IndentPerLevel = 12;          // pixels
+
+// Shifts each entry right by its level, icon included, so the path reads like a tree.
+class IndentingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(indentOf(index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indentOf(index), 0);
+    }
+
+private:
+    static int indentOf(const QModelIndex& index) { return index.data(LevelRole).toInt() * IndentPerLevel; }
+};
+
+bool IsInside(const QString& path, const QString& root)
+{
+    return root == QLatin1String("/") || path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+// The visible subdirectories of `path`; throws DirectoryError when it cannot be read.
+QStringList SubdirectoriesOf(const QString& path)
+{
+    CheckReadable(path);
+    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, NameOrder);
+}
+
+} // namespace
+
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new IndentingDelegate(this));
+    connect(this, &QListWidget::itemActivated, this, &DirectoryListBox::openEntry);
+
+    m_directory = Absolute(QDir::currentPath());
+    const QVector<Volume> volumes = MountedVolumes();
+    const int volume = VolumeIndexOf(volumes, m_directory);
+    m_drive = volume >= 0 ? volumes[volume].rootPath : QStringLiteral("/");
+    m_lastDirectoryOnDrive.insert(m_drive, m_directory);
+    fill();
+}
+
+void DirectoryListBox::setDrive(const QString& root)
+{
+    const QString drive = Absolute(root);
+    if (drive == m_drive)
+        return;
+    const QString target = m_lastDirectoryOnDrive.value(drive, drive);
+    SubdirectoriesOf(target);
+    MakeCurrent(target);
+    const bool moved = target != m_directory;
+    m_drive = drive;
+    m_directory = target;
+    m_lastDirectoryOnDrive.insert(m_drive, m_directory);
+    fill();
+    if (moved)
+        emit changed();
+}
+
+void DirectoryListBox::setDirectory(const QString& path)
+{
+    const QString target = Absolute(path);
+    if (target == m_directory)
+        return;
+    SubdirectoriesOf(target);
+    MakeCurrent(target);
+    m_directory = target;
+    // A directory outside the volume shown (given by the program, never by the list itself) is
+    // not remembered as that volume's last one.
+    if (IsInside(m_directory, m_drive))
+        m_lastDirectoryOnDrive.insert(m_drive, m_directory);
+    fill();
+    emit changed();
+}
+
+// A directory that vanished or became unreadable since the list was filled keeps the list as
+// it is: the user sees nothing happen, as with any entry that cannot be opened.
+void DirectoryListBox::openEntry(QListWidgetItem* item)
+{
+    if (item == nullptr)
+        return;
+    try {
+        setDirectory(item->data(PathRole).toString());
+    } catch (const DirectoryError&) {
+    }
+}
+
+void DirectoryListBox::fill()
+{
+    clear();
+    QStringList subdirectories;
+    try {
+        subdirectories = SubdirectoriesOf(m_directory);
+    } catch (const DirectoryError&) {
+        // The constructor takes the process's current directory as it is: one that cannot be
+        // listed still shows its path.
+    }
+
+    // The levels of the path, from the volume's root (or "/" when outside of it) down.
+    const QString top = IsInside(m_directory, m_drive) ? m_drive : QStringLiteral("/");
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    auto addEntry = [this](const QIcon& icon, const QString& text, const QString& path, int level) {
+        auto* item = new QListWidgetItem(icon, text, this);
+        item->setData(PathRole, path);
+        item->setData(LevelRole, level);
+    };
+
+    addEntry(openIcon, top, top, 0);
+    int level = 0;
+    QString path = top;
+    const QString below = m_directory.mid(top.size());
+    for (const QString& name : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path = path == QLatin1String("/") ? path + name : path + QLatin1Char('/') + name;
+        addEntry(openIcon, name, path, ++level);
+    }
+    setCurrentRow(level);
+
+    const QString prefix = m_directory == QLatin1String("/") ? m_directory : m_directory + QLatin1Char('/');
+    for (const QString& name : subdirectories)
+        addEntry(closedIcon, name, prefix + name, level + 1);
+}
+
+} // namespace vortan::platform

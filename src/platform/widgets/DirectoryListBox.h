@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QListWidget>
+#include <QString>
+#include <stdexcept>
+
+namespace vortan::platform {
+
+// A directory that cannot be entered: gone, not ready, no permission.
+class DirectoryError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The directory list: the path from the volume's root down to the current directory, one entry
+// per level, then the current directory's subdirectories, sorted. Opening an entry (double-click,
+// Enter) enters that directory. Entering a directory makes it the process's current directory and
+// reports a change (signal changed); entering the directory already shown does nothing.
+class DirectoryListBox : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DirectoryListBox(QWidget* parent = nullptr);
+
+    QString directory() const { return m_directory; } // absolute, no trailing "/" except "/"
+    QString drive() const { return m_drive; }         // root path of the volume shown
+
+    // Enters the directory last used on volume `root` (its root the first time).
+    // Throws DirectoryError, changing nothing, when it cannot be entered.
+    void setDrive(const QString& root);
+    // Throws DirectoryError, changing nothing, when `path` cannot be entered.
+    void setDirectory(const QString& path);
+
+signals:
+    void changed();
+
+private:
+    void openEntry(QListWidgetItem* item);
+    void fill();
+
+    QString m_drive;
+    QString m_directory;
+    QHash<QString, QString> m_lastDirectoryOnDrive;
+};
+
+} // namespace vortan::platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QListWidget>
+#include <QString>
+
+namespace vortan::platform {
+
+// The file list: the ordinary files of one directory matching "*.*" (every name), hidden files
+// left out, with the desktop's file icons, sorted; single selection. Reading the directory makes
+// it the process's current directory, leaves no file selected and reports a change; so does a
+// selection moving to another file.
+class FileListBox : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FileListBox(QWidget* parent = nullptr);
+
+    QString directory() const { return m_directory; }
+    // Full name of the selected file (directory, "/" unless it ends with one, name); empty when none.
+    QString fileName() const;
+
+    // Shows `path` (reading it). Throws DirectoryError (DirectoryListBox.h), keeping the old
+    // entries, when it cannot be read.
+    void setDirectory(const QString& path);
+    // Reads the same directory again.
+    void reread();
+
+signals:
+    void changed();
+
+private:
+    QString m_directory;
+    int m_lastRow = -1;
+};
+
+} // namespace vortan::platform

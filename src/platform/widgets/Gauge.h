@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <cstdint>
+
+namespace vortan::platform {
+
+// A horizontal bar filled from the left with the whole percentage written in its middle, drawn
+// inverted against what lies under it. Values are 64-bit. It paints itself at once (repaint, not a
+// later update) when it changes, so it moves while the caller keeps the event loop waiting; a
+// change of Progress repaints only when the whole percentage changes.
+class Gauge : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Gauge(QWidget* parent = nullptr);
+
+    std::int64_t MinValue() const { return m_min; }
+    std::int64_t MaxValue() const { return m_max; }
+    std::int64_t Progress() const { return m_progress; }
+
+    // Below MinValue the value is refused: std::invalid_argument.
+    void setMaxValue(std::int64_t value);
+    // Clamped into MinValue..MaxValue.
+    void setProgress(std::int64_t value);
+
+    // (Progress - MinValue) * 100 / (MaxValue - MinValue), truncated; 0 when the range is empty.
+    int percentDone() const;
+
+    QColor ForeColor = Qt::red;  // the filled part
+    QColor BackColor = Qt::white; // the empty part
+
+    int repaintCount() const { return m_repaints; } // for tests: how often it painted itself
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::int64_t m_min = 0;
+    std::int64_t m_max = 100;
+    std::int64_t m_progress = 0;
+    int m_repaints = 0;
+};
+
+} // namespace vortan::platform

@@ -1,0 +1,94 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace vortan::platform {
+
+namespace {
+
+const QString AttentionCaption = QStringLiteral("ATTENTION ! ");
+
+QString ApplicationCaption()
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Vortan") : name;
+}
+
+// The boxes the desktop program shows. Button texts come from Qt's translation, which the
+// program loads ("&Oui", "&Non").
+class QtMessageBoxes final : public MessageBoxes
+{
+public:
+    void attention(const QString& text) override { MakeBox(BoxKind::Attention, text)->exec(); }
+    bool attentionYesNo(const QString& text) override
+    {
+        return MakeBox(BoxKind::AttentionYesNo, text)->exec() == QMessageBox::Yes;
+    }
+    void error(const QString& text) override { MakeBox(BoxKind::Error, text)->exec(); }
+    bool confirmation(const QString& text) override
+    {
+        return MakeBox(BoxKind::Confirmation, text)->exec() == QMessageBox::Yes;
+    }
+    void message(const QString& text) override { MakeBox(BoxKind::Message, text)->exec(); }
+    void applicationError(const QString& text) override { MakeBox(BoxKind::ApplicationError, text)->exec(); }
+};
+
+MessageBoxes* g_installed = nullptr;
+
+} // namespace
+
+std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text)
+{
+    // The error box has no parent, so it comes up in the middle of the screen; the others sit
+    // over the window in use.
+    QWidget* parent = kind == BoxKind::Error ? nullptr : QApplication::activeWindow();
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setTextFormat(Qt::PlainText); // file names are no markup
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    switch (kind) {
+    case BoxKind::Attention:
+        box->setWindowTitle(AttentionCaption);
+        box->setIcon(QMessageBox::NoIcon);
+        break;
+    case BoxKind::AttentionYesNo:
+    case BoxKind::Confirmation:
+        // Yes by default; Esc answers No rather than leaving the box up.
+        box->setWindowTitle(kind == BoxKind::Confirmation ? QStringLiteral("Confirmation") : AttentionCaption);
+        box->setIcon(kind == BoxKind::Confirmation ? QMessageBox::Question : QMessageBox::NoIcon);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+        break;
+    case BoxKind::Error:
+        box->setWindowTitle(QStringLiteral("Erreur"));
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case BoxKind::Message:
+        box->setWindowTitle(ApplicationCaption());
+        box->setIcon(QMessageBox::NoIcon);
+        break;
+    case BoxKind::ApplicationError:
+        box->setWindowTitle(QStringLiteral("Vortan"));
+        box->setIcon(QMessageBox::Critical);
+        box->setText(text + QLatin1Char('.'));
+        break;
+    }
+    return box;
+}
+
+MessageBoxes& Boxes()
+{
+    static QtMessageBoxes real;
+    return g_installed != nullptr ? *g_installed : real;
+}
+
+void SetMessageBoxes(MessageBoxes* boxes)
+{
+    g_installed = boxes;
+}
+
+} // namespace vortan::platform

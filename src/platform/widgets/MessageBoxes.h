@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QMessageBox;
+
+namespace vortan::platform {
+
+// The program's modal boxes. The desktop program shows them with QMessageBox; tests install a
+// double that answers them (SetMessageBoxes) instead of running a modal loop.
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+
+    // "ATTENTION ! ", no icon, OK.
+    virtual void attention(const QString& text) = 0;
+    // "ATTENTION ! ", no icon, Yes and No; true for Yes.
+    virtual bool attentionYesNo(const QString& text) = 0;
+    // "Erreur", error icon, OK; centred on the screen.
+    virtual void error(const QString& text) = 0;
+    // "Confirmation", question icon, "&Oui" (default) and "&Non" (also Esc); true only for "&Oui".
+    virtual bool confirmation(const QString& text) = 0;
+    // The application's title, no icon, OK.
+    virtual void message(const QString& text) = 0;
+    // An error that escaped a handler: TEXT followed by ".", caption "Vortan", stop icon, OK.
+    virtual void applicationError(const QString& text) = 0;
+};
+
+// The box each call above shows, built but not shown: the real boxes run it with exec(), tests
+// read its caption, icon and buttons.
+enum class BoxKind
+{
+    Attention,
+    AttentionYesNo,
+    Error,
+    Confirmation,
+    Message,
+    ApplicationError,
+};
+std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text);
+
+// The boxes every window uses; QMessageBox-based unless a test installed its own.
+MessageBoxes& Boxes();
+// Installs `boxes` (not owned) in place of the real ones; nullptr restores them.
+void SetMessageBoxes(MessageBoxes* boxes);
+
+} // namespace vortan::platform

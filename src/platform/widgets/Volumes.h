@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <functional>
+
+namespace vortan::platform {
+
+// A mounted volume stands in for a drive: its root path plays the drive letter.
+struct Volume
+{
+    QString name;     // shown beside the root, e.g. the volume label or device
+    QString rootPath; // absolute, "/" or "/media/usb" (no trailing "/" except for "/")
+};
+
+using VolumeSource = std::function<QVector<Volume>()>;
+
+// The real file systems mounted now (no proc, sysfs, cgroup and such), "/" first.
+QVector<Volume> MountedVolumes();
+
+// The volume whose root is the longest prefix of `path` among `volumes`; -1 when none.
+int VolumeIndexOf(const QVector<Volume>& volumes, const QString& path);
+
+} // namespace vortan::platform

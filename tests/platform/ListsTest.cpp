@@ -1,0 +1,587 @@
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/DriveComboBox.h"
+#include "platform/widgets/FileListBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using vortan::platform::DirectoryError;
+using vortan::platform::DirectoryListBox;
+using vortan::platform::DriveComboBox;
+using vortan::platform::FileListBox;
+using vortan::platform::Volume;
+
+namespace {
+
+QStringList Texts(const QListWidget& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.item(i)->text();
+    return texts;
+}
+
+QListWidgetItem* Entry(const QListWidget& list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
+    return found.size() == 1 ? found.front() : nullptr;
+}
+
+// What the window system delivers: press, release, then a double-click and its release.
+void DoubleClick(QListWidget& list, QListWidgetItem* item)
+{
+    const QPoint at = list.visualItemRect(item).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+}
+
+void Click(QListWidget& list, QListWidgetItem* item)
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+}
+
+} // namespace
+
+// Two fake volumes in a temporary directory:
+//   vol1/  a/  a/b/  a/inner.txt  C/  .h/  x.txt  noext  Y.dat  .hidden
+//   vol2/  d/
+class ListsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void directoryListStartsAtCurrentDirectory();
+    void directoryListEntries_data();
+    void directoryListEntries();
+    void openingAnEntry_data();
+    void openingAnEntry();
+    void enteringTheShownDirectoryDoesNothing();
+    void driveRemembersItsLastDirectory();
+    void unenterableDirectoryChangesNothing_data();
+    void unenterableDirectoryChangesNothing();
+    void unreachableDriveChangesNothing_data();
+    void unreachableDriveChangesNothing();
+    void openingAVanishedEntryChangesNothing();
+
+    void fileListShowsOrdinaryFiles();
+    void fileNameFollowsSelection_data();
+    void fileNameFollowsSelection();
+    void selectionMovesReport();
+    void rereadReports();
+    void unreadableDirectoryKeepsFiles_data();
+    void unreadableDirectoryKeepsFiles();
+
+    void driveEntriesFollowCurrentDirectory();
+    void programmaticDriveChange_data();
+    void programmaticDriveChange();
+    void userDriveChange();
+    void firstShowReportsOnce();
+
+private:
+    QString vol1(const QString& relative = QString()) const { return under(m_vol1, relative); }
+    QString vol2(const QString& relative = QString()) const { return under(m_vol2, relative); }
+    static QString under(const QString& root, const QString& relative)
+    {
+        return relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
+    }
+    // The volume's root in a data table, where the temporary paths are not known yet.
+    QString resolve(const QString& text) const { return text == QLatin1String("<vol1>") ? m_vol1 : text; }
+    std::unique_ptr<DriveComboBox> makeDriveBox() const;
+
+    QString m_startDirectory;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString m_vol1;
+    QString m_vol2;
+};
+
+void ListsTest::initTestCase()
+{
+    m_startDirectory = QDir::currentPath();
+}
+
+void ListsTest::init()
+{
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    const QString root = QFileInfo(m_temp->path()).canonicalFilePath();
+    m_vol1 = root + QStringLiteral("/vol1");
+    m_vol2 = root + QStringLiteral("/vol2");
+    for (const QString& dir : {vol1("a/b"), vol1("C"), vol1(".h"), vol2("d")})
+        QVERIFY(QDir().mkpath(dir));
+    for (const QString& file : {vol1("x.txt"), vol1("noext"), vol1("Y.dat"), vol1(".hidden"), vol1("a/inner.txt")}) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+}
+
+void ListsTest::cleanup()
+{
+    QVERIFY(QDir::setCurrent(m_startDirectory));
+    m_temp.reset();
+}
+
+// --- DirectoryListBox ---------------------------------------------------------------------------
+
+void ListsTest::directoryListStartsAtCurrentDirectory()
+{
+    QVERIFY(QDir::setCurrent(vol1("a/b")));
+    const DirectoryListBox box;
+    QCOMPARE(box.directory(), vol1("a/b"));
+
+    // The levels from the volume's root down to b, then b's subdirectories (none).
+    const QString drive = box.drive();
+    QVERIFY(drive == QLatin1String("/") || vol1().startsWith(drive + QLatin1Char('/')));
+    QStringList levels{drive};
+    levels << vol1("a/b").mid(drive.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QCOMPARE(Texts(box), levels);
+    QCOMPARE(box.currentRow(), levels.size() - 1);
+}
+
+void ListsTest::directoryListEntries_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("currentRow"); // the current directory's level; subdirectories follow
+
+    QTest::newRow("volume root") << "" << QStringList{"<vol1>", "a", "C"} << 0;
+    QTest::newRow("one down") << "a" << QStringList{"<vol1>", "a", "b"} << 1;
+    QTest::newRow("two down, no subdirectory") << "a/b" << QStringList{"<vol1>", "a", "b"} << 2;
+    QTest::newRow("no hidden directory") << "C" << QStringList{"<vol1>", "C"} << 1;
+}
+
+void ListsTest::directoryListEntries()
+{
+    QFETCH(QString, directory);
+    QFETCH(QStringList, entries);
+    QFETCH(int, currentRow);
+
+    DirectoryListBox box;
+    box.setDrive(vol1());
+    box.setDirectory(vol1(directory));
+    for (QString& entry : entries)
+        entry = resolve(entry);
+    QCOMPARE(Texts(box), entries);
+    QCOMPARE(box.currentRow(), currentRow);
+    QCOMPARE(box.drive(), vol1());
+    QCOMPARE(box.directory(), vol1(directory));
+}
+
+void ListsTest::openingAnEntry_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("byKeyboard"); // Enter on the entry rather than a double-click
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<int>("changes");
+
+    QTest::newRow("level above") << "a/b"
+                                 << "a" << false << "a" << 1;
+    QTest::newRow("volume root level") << "a/b"
+                                       << "<vol1>" << false << "" << 1;
+    QTest::newRow("subdirectory") << ""
+                                  << "a" << false << "a" << 1;
+    QTest::newRow("subdirectory by Enter") << "a"
+                                           << "b" << true << "a/b" << 1;
+    QTest::newRow("level above by Enter") << "a"
+                                          << "<vol1>" << true << "" << 1;
+    QTest::newRow("current level") << "a"
+                                   << "a" << false << "a" << 0;
+}
+
+void ListsTest::openingAnEntry()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, entry);
+    QFETCH(bool, byKeyboard);
+    QFETCH(QString, entered);
+    QFETCH(int, changes);
+
+    DirectoryListBox box;
+    box.setDrive(vol1());
+    box.setDirectory(vol1(start));
+    box.resize(300, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    QListWidgetItem* item = Entry(box, resolve(entry));
+    QVERIFY(item != nullptr);
+    QSignalSpy spy(&box, &DirectoryListBox::changed);
+    if (byKeyboard) {
+        box.setCurrentItem(item);
+        QTest::keyClick(&box, Qt::Key_Return);
+    } else {
+        DoubleClick(box, item);
+    }
+    QCOMPARE(spy.count(), changes);
+    QCOMPARE(box.directory(), vol1(entered));
+    QCOMPARE(QDir::currentPath(), vol1(entered));
+}
+
+void ListsTest::enteringTheShownDirectoryDoesNothing()
+{
+    DirectoryListBox box;
+    box.setDrive(vol1());
+    box.setDirectory(vol1("a"));
+    QSignalSpy spy(&box, &DirectoryListBox::changed);
+    for (const QString& same : {vol1("a"), vol1("a/"), vol1("a/b/.."), vol1("./a")})
+        box.setDirectory(same);
+    QCOMPARE(spy.count(), 0);
+
+    box.setDirectory(vol1("a/b"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(QDir::currentPath(), vol1("a/b"));
+}
+
+void ListsTest::driveRemembersItsLastDirectory()
+{
+    DirectoryListBox box;
+    QSignalSpy spy(&box, &DirectoryListBox::changed);
+    box.setDrive(vol1());
+    QCOMPARE(box.directory(), vol1());
+    box.setDirectory(vol1("a/b"));
+    QCOMPARE(spy.count(), 2);
+
+    box.setDrive(vol2()); // its root the first time
+    QCOMPARE(box.drive(), vol2());
+    QCOMPARE(box.directory(), vol2());
+    QCOMPARE(QDir::currentPath(), vol2());
+    box.setDirectory(vol2("d"));
+    QCOMPARE(spy.count(), 4);
+
+    box.setDrive(vol1());
+    QCOMPARE(box.directory(), vol1("a/b"));
+    QCOMPARE(QDir::currentPath(), vol1("a/b"));
+    QCOMPARE(Texts(box), (QStringList{vol1(), "a", "b"}));
+    QCOMPARE(spy.count(), 5);
+
+    box.setDrive(vol1()); // the drive shown: nothing
+    QCOMPARE(spy.count(), 5);
+    box.setDrive(vol2());
+    QCOMPARE(box.directory(), vol2("d"));
+    QCOMPARE(spy.count(), 6);
+}
+
+void ListsTest::unenterableDirectoryChangesNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("removeIt"); // made, then removed before entering
+
+    QTest::newRow("removed directory") << "gone" << true;
+    QTest::newRow("never existed") << "never" << false;
+    QTest::newRow("a file") << "x.txt" << false;
+    QTest::newRow("empty path") << QString() << false;
+}
+
+void ListsTest::unenterableDirectoryChangesNothing()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, removeIt);
+
+    DirectoryListBox box;
+    box.setDrive(vol1());
+    box.setDirectory(vol1("a"));
+    const QString path = target.isEmpty() ? QString() : vol1(target);
+    if (removeIt) {
+        QVERIFY(QDir().mkdir(path));
+        QVERIFY(QDir().rmdir(path));
+    }
+    const QStringList entries = Texts(box);
+
+    QSignalSpy spy(&box, &DirectoryListBox::changed);
+    QVERIFY_THROWS_EXCEPTION(DirectoryError, box.setDirectory(path));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(box.directory(), vol1("a"));
+    QCOMPARE(box.drive(), vol1());
+    QCOMPARE(QDir::currentPath(), vol1("a"));
+    QCOMPARE(Texts(box), entries);
+}
+
+void ListsTest::unreachableDriveChangesNothing_data()
+{
+    QTest::addColumn<bool>("visited"); // the volume is there, the directory last used on it gone
+
+    QTest::newRow("volume gone") << false;
+    QTest::newRow("last directory gone") << true;
+}
+
+void ListsTest::unreachableDriveChangesNothing()
+{
+    QFETCH(bool, visited);
+
+    DirectoryListBox box;
+    box.setDrive(vol1());
+    box.setDirectory(vol1("a/b"));
+    box.setDrive(vol2());
+    QString drive = vol1();
+    if (visited)
+        QVERIFY(QDir().rmdir(vol1("a/b")));
+    else
+        drive = vol2() + QStringLiteral("-gone");
+    const QStringList entries = Texts(box);
+
+    QSignalSpy spy(&box, &DirectoryListBox::changed);
+    QVERIFY_THROWS_EXCEPTION(DirectoryError, box.setDrive(drive));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(box.drive(), vol2());
+    QCOMPARE(box.directory(), vol2());
+    QCOMPARE(QDir::currentPath(), vol2());
+    QCOMPARE(Texts(box), entries);
+}
+
+void ListsTest::openingAVanishedEntryChangesNothing()
+{
+    DirectoryListBox box;
+    box.setDrive(vol1());
+    box.resize(300, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QListWidgetItem* item = Entry(box, QStringLiteral("C"));
+    QVERIFY(item != nullptr);
+    QVERIFY(QDir().rmdir(vol1("C")));
+
+    QSignalSpy spy(&box, &DirectoryListBox::changed);
+    DoubleClick(box, item); // no exception may leave the event handler
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(box.directory(), vol1());
+    QCOMPARE(QDir::currentPath(), vol1());
+}
+
+// --- FileListBox --------------------------------------------------------------------------------
+
+void ListsTest::fileListShowsOrdinaryFiles()
+{
+    FileListBox box;
+    QSignalSpy spy(&box, &FileListBox::changed);
+    box.setDirectory(vol1());
+    QCOMPARE(spy.count(), 1);
+    // Names without a dot included, case ignored in the order, no directories, no hidden files.
+    QCOMPARE(Texts(box), (QStringList{"noext", "x.txt", "Y.dat"}));
+    QCOMPARE(box.directory(), vol1());
+    QCOMPARE(QDir::currentPath(), vol1());
+    QVERIFY(box.selectedItems().isEmpty());
+    QCOMPARE(box.fileName(), QString());
+}
+
+void ListsTest::fileNameFollowsSelection_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("fileName"); // under vol1
+
+    QTest::newRow("plain") << ""
+                           << "x.txt"
+                           << "x.txt";
+    QTest::newRow("given with a trailing slash") << "/"
+                                                 << "noext"
+                                                 << "noext";
+    QTest::newRow("subdirectory") << "/a"
+                                  << "inner.txt"
+                                  << "a/inner.txt";
+}
+
+void ListsTest::fileNameFollowsSelection()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, file);
+    QFETCH(QString, fileName);
+
+    FileListBox box;
+    box.setDirectory(vol1() + directory);
+    QSignalSpy spy(&box, &FileListBox::changed);
+    QListWidgetItem* item = Entry(box, file);
+    QVERIFY(item != nullptr);
+    box.setCurrentItem(item);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(box.fileName(), vol1(fileName));
+
+    box.clearSelection();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(box.fileName(), QString());
+}
+
+void ListsTest::selectionMovesReport()
+{
+    FileListBox box;
+    box.setDirectory(vol1());
+    box.resize(300, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    QSignalSpy spy(&box, &FileListBox::changed);
+    Click(box, Entry(box, QStringLiteral("x.txt")));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(box.fileName(), vol1("x.txt"));
+    Click(box, Entry(box, QStringLiteral("x.txt"))); // already selected
+    QCOMPARE(spy.count(), 1);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(box.fileName(), vol1("Y.dat"));
+    Click(box, Entry(box, QStringLiteral("noext")));
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(box.fileName(), vol1("noext"));
+}
+
+void ListsTest::rereadReports()
+{
+    FileListBox box;
+    box.setDirectory(vol1());
+    box.setCurrentItem(Entry(box, QStringLiteral("x.txt")));
+    QFile added(vol1("added.bin"));
+    QVERIFY(added.open(QIODevice::WriteOnly));
+    added.close();
+    QVERIFY(QDir::setCurrent(vol2()));
+
+    QSignalSpy spy(&box, &FileListBox::changed);
+    box.reread();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(Texts(box), (QStringList{"added.bin", "noext", "x.txt", "Y.dat"}));
+    QCOMPARE(box.fileName(), QString());
+    QCOMPARE(QDir::currentPath(), vol1());
+}
+
+void ListsTest::unreadableDirectoryKeepsFiles_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("removeIt"); // made, then removed before reading
+
+    QTest::newRow("removed directory") << "gone" << true;
+    QTest::newRow("never existed") << "never" << false;
+    QTest::newRow("a file") << "x.txt" << false;
+}
+
+void ListsTest::unreadableDirectoryKeepsFiles()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, removeIt);
+
+    FileListBox box;
+    box.setDirectory(vol1());
+    box.setCurrentItem(Entry(box, QStringLiteral("x.txt")));
+    if (removeIt) {
+        QVERIFY(QDir().mkdir(vol1(target)));
+        QVERIFY(QDir().rmdir(vol1(target)));
+    }
+    const QStringList entries = Texts(box);
+
+    QSignalSpy spy(&box, &FileListBox::changed);
+    QVERIFY_THROWS_EXCEPTION(DirectoryError, box.setDirectory(vol1(target)));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(Texts(box), entries);
+    QCOMPARE(box.directory(), vol1());
+    QCOMPARE(box.fileName(), vol1("x.txt"));
+    QCOMPARE(QDir::currentPath(), vol1());
+}
+
+// --- DriveComboBox ------------------------------------------------------------------------------
+
+std::unique_ptr<DriveComboBox> ListsTest::makeDriveBox() const
+{
+    auto box = std::make_unique<DriveComboBox>();
+    const QVector<Volume> volumes{{"racine", "/"}, {"un", m_vol1}, {"deux", m_vol2}};
+    box->setVolumeSource([volumes] { return volumes; });
+    return box;
+}
+
+void ListsTest::driveEntriesFollowCurrentDirectory()
+{
+    QVERIFY(QDir::setCurrent(vol1("a")));
+    const std::unique_ptr<DriveComboBox> box = makeDriveBox();
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->itemText(0), QStringLiteral("racine [/]"));
+    QCOMPARE(box->itemText(1), QStringLiteral("un [%1]").arg(vol1()));
+    QCOMPARE(box->itemText(2), QStringLiteral("deux [%1]").arg(vol2()));
+    for (int i = 0; i < box->count(); ++i)
+        QVERIFY(!box->itemIcon(i).isNull());
+    QCOMPARE(box->drive(), vol1());
+
+    // Re-reading the list follows the current directory, silently.
+    QVERIFY(QDir::setCurrent(vol2("d")));
+    QSignalSpy spy(box.get(), &DriveComboBox::changed);
+    box->setVolumeSource([this] { return QVector<Volume>{{"racine", "/"}, {"deux", m_vol2}}; });
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->drive(), vol2());
+    QCOMPARE(spy.count(), 0);
+}
+
+void ListsTest::programmaticDriveChange_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<int>("changes");
+
+    QTest::newRow("another volume") << "vol2"
+                                    << "vol2" << 1;
+    QTest::newRow("inside another volume") << "vol2/d"
+                                           << "vol2" << 1;
+    QTest::newRow("same volume") << "vol1"
+                                 << "vol1" << 0;
+    QTest::newRow("inside the same volume") << "vol1/a"
+                                            << "vol1" << 0;
+    QTest::newRow("the volume holding it") << "/etc"
+                                           << "/" << 1;
+}
+
+void ListsTest::programmaticDriveChange()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, drive);
+    QFETCH(int, changes);
+
+    auto onVolumes = [this](const QString& text) {
+        if (text.startsWith(QLatin1String("vol1")))
+            return m_vol1 + text.mid(4);
+        if (text.startsWith(QLatin1String("vol2")))
+            return m_vol2 + text.mid(4);
+        return text;
+    };
+    QVERIFY(QDir::setCurrent(vol1("a")));
+    const std::unique_ptr<DriveComboBox> box = makeDriveBox();
+    QSignalSpy spy(box.get(), &DriveComboBox::changed);
+    box->setDrive(onVolumes(target));
+    QCOMPARE(box->drive(), onVolumes(drive));
+    QCOMPARE(spy.count(), changes);
+}
+
+void ListsTest::userDriveChange()
+{
+    QVERIFY(QDir::setCurrent(vol1()));
+    const std::unique_ptr<DriveComboBox> box = makeDriveBox();
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+
+    QSignalSpy spy(box.get(), &DriveComboBox::changed);
+    QTest::keyClick(box.get(), Qt::Key_Down);
+    QCOMPARE(box->drive(), vol2());
+    QCOMPARE(spy.count(), 1);
+    QTest::keyClick(box.get(), Qt::Key_Down); // already the last one
+    QCOMPARE(box->drive(), vol2());
+    QCOMPARE(spy.count(), 1);
+    QTest::keyClick(box.get(), Qt::Key_Home);
+    QCOMPARE(box->drive(), QStringLiteral("/"));
+    QCOMPARE(spy.count(), 2);
+}
+
+void ListsTest::firstShowReportsOnce()
+{
+    const std::unique_ptr<DriveComboBox> box = makeDriveBox();
+    QSignalSpy spy(box.get(), &DriveComboBox::changed);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QCOMPARE(spy.count(), 1);
+    box->hide();
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QCOMPARE(spy.count(), 1);
+}
+
+QTEST_MAIN(ListsTest)
+#include "ListsTest.moc"

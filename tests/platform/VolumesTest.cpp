@@ -1,0 +1,79 @@
+#include "platform/widgets/Volumes.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QtTest>
+
+using vortan::platform::MountedVolumes;
+using vortan::platform::Volume;
+using vortan::platform::VolumeIndexOf;
+
+class VolumesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void indexOfLongestPrefix_data();
+    void indexOfLongestPrefix();
+    void mountedVolumesStartAtRoot();
+};
+
+void VolumesTest::indexOfLongestPrefix_data()
+{
+    QTest::addColumn<QStringList>("roots");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("index");
+
+    const QStringList usual{"/", "/media/usb", "/media/usb2", "/home", "/home/user/mnt"};
+    QTest::newRow("root itself") << usual << "/" << 0;
+    QTest::newRow("root as fallback") << usual << "/etc/passwd" << 0;
+    QTest::newRow("volume root") << usual << "/media/usb" << 1;
+    QTest::newRow("volume root, trailing slash") << usual << "/media/usb/" << 1;
+    QTest::newRow("inside a volume") << usual << "/media/usb/a/b" << 1;
+    QTest::newRow("name sharing a prefix") << usual << "/media/usb2/x" << 2;
+    QTest::newRow("prefix of a name only") << usual << "/media/usbx" << 0;
+    QTest::newRow("longest wins over earlier") << usual << "/home/user/mnt/x" << 4;
+    QTest::newRow("shorter volume above a nested one") << usual << "/home/user" << 3;
+    QTest::newRow("unclean path") << usual << "/home/user/../user/mnt/./x" << 4;
+    QTest::newRow("root listed last") << QStringList{"/media/usb", "/"} << "/etc" << 1;
+    QTest::newRow("no volume holds it") << QStringList{"/media/usb", "/home"} << "/etc" << -1;
+    QTest::newRow("relative path") << usual << "media/usb" << -1;
+    QTest::newRow("no volumes") << QStringList{} << "/" << -1;
+}
+
+void VolumesTest::indexOfLongestPrefix()
+{
+    QFETCH(QStringList, roots);
+    QFETCH(QString, path);
+    QFETCH(int, index);
+
+    QVector<Volume> volumes;
+    for (const QString& root : roots)
+        volumes.push_back(Volume{QStringLiteral("volume"), root});
+    QCOMPARE(VolumeIndexOf(volumes, path), index);
+}
+
+void VolumesTest::mountedVolumesStartAtRoot()
+{
+    const QVector<Volume> volumes = MountedVolumes();
+    QVERIFY(!volumes.isEmpty());
+    QCOMPARE(volumes.front().rootPath, QStringLiteral("/"));
+
+    QSet<QString> seen;
+    for (int i = 0; i < volumes.size(); ++i) {
+        const QString& root = volumes[i].rootPath;
+        QVERIFY2(QFileInfo(root).isDir(), qPrintable(root));
+        QVERIFY2(!volumes[i].name.isEmpty(), qPrintable(root));
+        QVERIFY2(!seen.contains(root), qPrintable(root));
+        seen.insert(root);
+        if (i > 1)
+            QVERIFY2(volumes[i - 1].rootPath < root, qPrintable(root));
+        // Kernel file systems are no volumes.
+        QVERIFY2(!root.startsWith(QLatin1String("/proc")), qPrintable(root));
+        QVERIFY2(!root.startsWith(QLatin1String("/sys")), qPrintable(root));
+        QVERIFY2(!root.startsWith(QLatin1String("/dev")), qPrintable(root));
+    }
+}
+
+QTEST_MAIN(VolumesTest)
+#include "VolumesTest.moc"
