@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vortan and starts it.
-#   ./run.sh            build, then show the command-line tool's help
-#   ./run.sh cli ARGS   build, then run vortan-cli ARGS
+#   ./run.sh            build, then start the desktop program in its staged data folder
+#   ./run.sh cli ARGS   build, then run vortan-cli ARGS in the current folder
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/scripts/setup.sh"
@@ -11,9 +11,10 @@ build="$here/build/release"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-cli="$build/apps/vortan-cli/vortan-cli"
 if [ "${1:-}" = "cli" ]; then
     shift
-    exec "$cli" "$@"
+    exec "$build/apps/vortan-cli/vortan-cli" "$@"
 fi
-exec "$cli" --help
+# The program looks for its help file and its tune in the folder it starts in.
+cd "$build/share/vortan"
+exec "$build/apps/vortan/vortan"

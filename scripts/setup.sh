@@ -7,6 +7,14 @@ VORTAN_PACKAGES=(
     pkg-config
     libgtest-dev
     libbenchmark-dev
+    qt6-base-dev
+    qt6-tools-dev
+    qt6-tools-dev-tools
+    qt6-translations-l10n
+    libgl-dev
+    fonts-liberation2
+    xvfb
+    xauth
 )
 
 vortan_install_packages() {

@@ -1,0 +1,87 @@
+#include "DialogJob.h"
+
+#include "Cryptics.h"
+#include "Windows.h"
+#include "crypteur.h"
+#include "crypticx.h"
+#include "decrypte.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "progress.h"
+#include "scramble/KeyText.h"
+
+#include <QFile>
+
+namespace vortan {
+
+namespace {
+
+// The job's boxes go to the program's message boxes, its progress to the progress window.
+class WindowJobUi : public JobUi
+{
+public:
+    void attention(const std::string& text) override { platform::Boxes().attention(QString::fromStdString(text)); }
+    bool attentionYesNo(const std::string& text) override
+    {
+        return platform::Boxes().attentionYesNo(QString::fromStdString(text));
+    }
+    void error(const std::string& text) override { platform::Boxes().error(QString::fromStdString(text)); }
+    bool confirmation(const std::string& text) override
+    {
+        return platform::Boxes().confirmation(QString::fromStdString(text));
+    }
+    void message(const std::string& text) override { platform::Boxes().message(QString::fromStdString(text)); }
+
+    void setGaugeMaximum(std::int64_t maximum) override { avance->Gauge1->setMaxValue(maximum); }
+    void showProgressOver(Dialog dialog) override { avance->ShowOver(DialogWindow(dialog)); }
+    void setGaugeProgress(std::int64_t progress) override { avance->Gauge1->setProgress(progress); }
+    void hideProgress() override { avance->hide(); }
+};
+
+std::string PathOf(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+} // namespace
+
+QWidget* DialogWindow(Dialog dialog)
+{
+    switch (dialog) {
+    case Dialog::Form4:
+        return Form4;
+    case Dialog::Form3:
+        return Form3;
+    case Dialog::form2:
+        break;
+    }
+    return form2;
+}
+
+void BringUp(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ShowMainWindow()
+{
+    BringUp(Form1);
+}
+
+JobOutcome RunDialogOk(Dialog dialog, ScrambleKind kind, const QString& keyText)
+{
+    FileJobRequest request;
+    request.dialog = dialog;
+    request.kind = kind;
+    request.direction = dialog == Dialog::form2 ? JobDirection::Unscramble : JobDirection::Scramble;
+    // The key fields accept only characters that Windows-1252 holds, so the conversion succeeds.
+    request.key = KeyBytesFromUtf8(keyText.toStdString()).value_or(std::string());
+    request.sourcePath = PathOf(Form1->filesource->text());
+    request.destinationPath = PathOf(Form1->filedestin->text());
+    WindowJobUi ui;
+    posix::FileSystem files;
+    return RunOkCommand(request, ui, files);
+}
+
+} // namespace vortan

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "filejob/FileJob.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace vortan {
+
+// One press of a mode dialog's OK: the key check and the file job on the main window's two paths,
+// with boxes and the progress window. Returns how the dialog must end.
+JobOutcome RunDialogOk(Dialog dialog, ScrambleKind kind, const QString& keyText);
+
+// The window standing for `dialog`.
+QWidget* DialogWindow(Dialog dialog);
+
+// Makes a window visible and brings it to the front; a hidden one runs its show handler.
+void BringUp(QWidget* window);
+
+// Shows the main window again.
+void ShowMainWindow();
+
+} // namespace vortan

@@ -1,0 +1,59 @@
+#include "Look.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QWidget>
+
+namespace vortan::look {
+
+void SetFont(QWidget* widget, const QString& family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+void SetTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        palette.setColor(QPalette::Active, role, color);
+        palette.setColor(QPalette::Inactive, role, color);
+    }
+    widget->setPalette(palette);
+}
+
+void SetFieldColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, color); // a disabled field keeps its greyed look
+        palette.setColor(group, QPalette::Button, color);
+    }
+    widget->setPalette(palette);
+}
+
+void SetBlackBackground(QWidget* window)
+{
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+}
+
+void RegisterFontSubstitutes()
+{
+    const QStringList families = QFontDatabase::families();
+    const auto substitute = [&families](const QString& wanted, const QStringList& standIns) {
+        if (!families.contains(wanted, Qt::CaseInsensitive)) {
+            QFont::insertSubstitutions(wanted, standIns);
+        }
+    };
+    substitute(TimesNewRoman, {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    substitute(Arial, {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    substitute(MsSansSerif, {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+}
+
+} // namespace vortan::look

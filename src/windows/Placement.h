@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace vortan {
+
+// Integer division truncating toward zero, as every placement rule uses it.
+constexpr int Div(int a, int b)
+{
+    return a / b; // C++ already truncates toward zero
+}
+
+// Top-left of a window of outer size `own` centred over a window whose outer bounds are `main`:
+// top first, then left.
+QPoint CentredOver(const QRect& main, const QSize& own);
+
+// Top-left of a window of outer size `own` centred on a screen of size `screen`; with `clamp`,
+// negative coordinates become 0.
+QPoint CentredOnScreen(const QSize& screen, const QSize& own, bool clamp);
+
+// Where a borderless window covering `dialog`'s client area goes: `dialogFrame` is the dialog's
+// outer bounds, `client` its client size. Its bottom border is taken to be as wide as a side.
+QRect OverClientArea(const QRect& dialogFrame, const QSize& client);
+
+// Outer bounds of a top-level window (the client size while the frame is not known yet).
+QRect OuterBounds(const QWidget* window);
+
+// Moves `window` so that its outer bounds start at `topLeft`.
+void MoveOuter(QWidget* window, const QPoint& topLeft);
+
+// Centres `window` over the main window Form1, wherever Form1 stands, visible or not.
+void PlaceOverMainWindow(QWidget* window);
+
+} // namespace vortan

@@ -1,0 +1,139 @@
+#include "Startup.h"
+
+#include "Cryptics.h"
+#include "Look.h"
+#include "Windows.h"
+#include "aboutboxx.h"
+#include "art/Art.h"
+#include "crypteur.h"
+#include "crypticx.h"
+#include "decrypte.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "progress.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTranslator>
+#include <exception>
+
+namespace vortan {
+
+TForm1* Form1 = nullptr;
+Tform2* form2 = nullptr;
+TForm3* Form3 = nullptr;
+TAboutBox* AboutBox = nullptr;
+Tavance* avance = nullptr;
+TForm4* Form4 = nullptr;
+QString ApplicationHelpFile = QStringLiteral("Vortan.hlp");
+
+QString HelpFilePath(const QString& currentDirectory)
+{
+    if (currentDirectory.endsWith(QLatin1Char('/'))) {
+        return currentDirectory + QStringLiteral("Vortan.HLP");
+    }
+    return currentDirectory + QStringLiteral("/vortan.HLP");
+}
+
+namespace {
+
+// Hints wait a second before they show.
+class HintDelayStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay) {
+            return 1000;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void ReportError(const char* what)
+{
+    platform::Boxes().applicationError(QString::fromUtf8(what));
+}
+
+// A creation handler that fails is reported; the window exists all the same.
+template <typename Window> void Create(Window*& instance)
+{
+    instance = new Window;
+    try {
+        instance->FormCreate();
+    } catch (const std::exception& error) {
+        ReportError(error.what());
+    }
+}
+
+} // namespace
+
+VortanApplication::VortanApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool VortanApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ReportError(error.what());
+    }
+    return false;
+}
+
+void SetUpApplication(QApplication& application)
+{
+    QApplication::setApplicationName(ApplicationTitle);
+    application.setQuitOnLastWindowClosed(false); // only closing the main window ends the program
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+    look::RegisterFontSubstitutes();
+    QApplication::setStyle(new HintDelayStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    QApplication::setWindowIcon(art::WindowIcon());
+}
+
+void CreateWindows()
+{
+    Create(Form1);
+    Create(form2);
+    Create(Form3);
+    Create(AboutBox);
+    Create(avance);
+    Create(Form4);
+}
+
+void DestroyWindows()
+{
+    delete Form4;
+    delete avance;
+    delete AboutBox;
+    delete Form3;
+    delete form2;
+    delete Form1;
+    Form1 = nullptr;
+    form2 = nullptr;
+    Form3 = nullptr;
+    AboutBox = nullptr;
+    avance = nullptr;
+    Form4 = nullptr;
+}
+
+int RunVortan(int& argc, char** argv)
+{
+    VortanApplication application(argc, argv);
+    SetUpApplication(application);
+    ApplicationHelpFile = QStringLiteral("Vortan.hlp");
+    CreateWindows();
+    Form1->show();
+    const int status = QApplication::exec();
+    DestroyWindows();
+    return status;
+}
+
+} // namespace vortan

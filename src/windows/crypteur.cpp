@@ -1,0 +1,223 @@
+#include "crypteur.h"
+
+#include "Cryptics.h"
+#include "DialogJob.h"
+#include "Look.h"
+#include "Placement.h"
+#include "Windows.h"
+#include "aboutboxx.h"
+#include "crypticx.h"
+#include "decrypte.h"
+#include "platform/widgets/MessageBoxes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolTip>
+
+namespace vortan {
+
+namespace {
+
+// A path field shows a directory with one trailing "/".
+QString WithSeparator(const QString& directory)
+{
+    return directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+}
+
+void StylePane(QGroupBox* box, const QColor& caption, const QColor& text, const QList<QWidget*>& controls)
+{
+    look::SetFont(box, look::MsSansSerif, 16);
+    look::SetTextColor(box, caption);
+    for (QWidget* control : controls) {
+        look::SetFont(control, look::Arial, 13);
+        look::SetTextColor(control, text);
+        look::SetFieldColor(control, Qt::white);
+    }
+}
+
+// A drive that cannot be entered sends the selector back to the remembered drive, silently.
+void ChangeDrive(platform::DriveComboBox* drives, platform::DirectoryListBox* directories, QString& remembered)
+{
+    try {
+        directories->setDrive(drives->drive());
+        remembered = drives->drive();
+    } catch (const platform::DirectoryError&) {
+        drives->setDrive(remembered);
+    }
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    centralWidget()->setFixedSize(589, 412);
+    setFixedSize(589, 412 + menuBar()->sizeHint().height());
+    look::SetBlackBackground(centralWidget());
+
+    look::SetFont(titre1, look::TimesNewRoman, 21);
+    look::SetTextColor(titre1, Qt::white);
+    look::SetFont(titre2, look::TimesNewRoman, 21);
+    look::SetTextColor(titre2, look::Yellow);
+    titre2->adjustSize();
+    StylePane(source, look::Lime, look::Green, {drivesource, Directorysource, Listesource, filesource});
+    StylePane(Destination, Qt::red, look::Maroon, {Drivedestin, Directorydestin, Listedestin, filedestin});
+    for (QPushButton* button : {Help, Crypters, crypterc, Decrypter, Quitter}) {
+        look::SetFont(button, look::MsSansSerif, 12);
+        look::SetTextColor(button, Qt::black);
+    }
+
+    // Help and the music come with their own features; until then their commands stay greyed.
+    for (QWidget* widget : {static_cast<QWidget*>(Help)}) {
+        widget->setEnabled(false);
+    }
+    for (QAction* action : {Index1, Musique1, Pause1}) {
+        action->setEnabled(false);
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start(); // runs from creation, like every timer of the form
+
+    connect(drivesource, &platform::DriveComboBox::changed, this, &TForm1::drivesourceChange);
+    connect(Drivedestin, &platform::DriveComboBox::changed, this, &TForm1::DrivedestinChange);
+    connect(Directorysource, &platform::DirectoryListBox::changed, this, &TForm1::DirectorysourceChange);
+    connect(Directorydestin, &platform::DirectoryListBox::changed, this, &TForm1::DirectorydestinChange);
+    connect(Listesource, &platform::FileListBox::changed, this, &TForm1::ListesourceChange);
+    connect(Listedestin, &platform::FileListBox::changed, this, &TForm1::ListedestinChange);
+    connect(Crypters, &QPushButton::clicked, this, &TForm1::CryptersClick);
+    connect(CrypterSimple1, &QAction::triggered, this, &TForm1::CryptersClick);
+    connect(crypterc, &QPushButton::clicked, this, &TForm1::cryptercClick);
+    connect(CrypterCod1, &QAction::triggered, this, &TForm1::cryptercClick);
+    connect(Decrypter, &QPushButton::clicked, this, &TForm1::DecrypterClick);
+    connect(Dcrypter1, &QAction::triggered, this, &TForm1::DecrypterClick);
+    connect(Apropos1, &QAction::triggered, this, &TForm1::Apropos1Click);
+    connect(Quitter, &QPushButton::clicked, this, &TForm1::QuitterClick);
+    connect(Quitter1, &QAction::triggered, this, &TForm1::QuitterClick);
+
+    // The lists show the start directory already; the path fields follow them.
+    Listesource->setDirectory(Directorysource->directory());
+    Listedestin->setDirectory(Directorydestin->directory());
+}
+
+void TForm1::FormCreate()
+{
+    ApplicationHelpFile = HelpFilePath(QDir::currentPath());
+
+    titre1->setText(QStringLiteral("Vortan V1.0 par"));
+    titre1->adjustSize();
+    titre1->move(257 - titre1->width(), titre1->y()); // right-aligned: the right edge stays at 257
+
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    MoveOuter(this, CentredOnScreen(screen, OuterBounds(this).size(), false));
+
+    QPalette hints = QToolTip::palette();
+    hints.setColor(QPalette::ToolTipBase, look::Aqua);
+    hints.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(hints);
+}
+
+void TForm1::FormShow()
+{
+    try {
+        Listesource->reread();
+        Listedestin->reread();
+        if (filedestin->text().isEmpty()) {
+            Timer1->start();
+        }
+    } catch (const platform::DirectoryError& error) {
+        // A medium gone while the window was hidden: the rest of the steps are skipped.
+        platform::Boxes().applicationError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm1::drivesourceChange()
+{
+    ChangeDrive(drivesource, Directorysource, lastdrivesource);
+}
+
+void TForm1::DrivedestinChange()
+{
+    ChangeDrive(Drivedestin, Directorydestin, lastdrivedestin);
+}
+
+void TForm1::DirectorysourceChange()
+{
+    Listesource->setDirectory(Directorysource->directory());
+}
+
+void TForm1::DirectorydestinChange()
+{
+    Listedestin->setDirectory(Directorydestin->directory());
+    filedestin->setText(WithSeparator(Directorydestin->directory()));
+}
+
+void TForm1::ListesourceChange()
+{
+    filesource->setText(Listesource->fileName());
+}
+
+void TForm1::ListedestinChange()
+{
+    filedestin->setText(Listedestin->fileName());
+}
+
+void TForm1::Timer1Timer()
+{
+    filedestin->setText(WithSeparator(Directorydestin->directory()));
+    if (!filedestin->text().isEmpty()) {
+        Timer1->stop();
+    }
+}
+
+void TForm1::CryptersClick()
+{
+    hide();
+    BringUp(Form4);
+}
+
+void TForm1::cryptercClick()
+{
+    hide();
+    BringUp(Form3);
+}
+
+void TForm1::DecrypterClick()
+{
+    hide();
+    BringUp(form2);
+}
+
+void TForm1::Apropos1Click()
+{
+    hide();
+    BringUp(AboutBox);
+}
+
+void TForm1::QuitterClick()
+{
+    close();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    QApplication::quit(); // closing the main window, and only that, ends the program
+}
+
+} // namespace vortan

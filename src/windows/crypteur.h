@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui_crypteur.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+namespace vortan {
+
+// The main window: the Source and Destination panes, whose path fields feed every file job, and
+// the commands that open the dialogs and the about box.
+class TForm1 : public QMainWindow, public Ui::TForm1
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    QTimer* Timer1 = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void drivesourceChange();
+    void DrivedestinChange();
+    void DirectorysourceChange();
+    void DirectorydestinChange();
+    void ListesourceChange();
+    void ListedestinChange();
+    void Timer1Timer();
+    void CryptersClick();
+    void cryptercClick();
+    void DecrypterClick();
+    void Apropos1Click();
+    void QuitterClick();
+
+    // The volume each pane's directory list was last switched to without error.
+    QString lastdrivesource;
+    QString lastdrivedestin;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+} // namespace vortan

@@ -1,0 +1,35 @@
+#include "crypticx.h"
+
+#include "DialogJob.h"
+#include "KeyField.h"
+#include "Look.h"
+
+namespace vortan {
+
+TForm3::TForm3(QWidget* parent) : ModeDialog(true, parent)
+{
+    setupUi(this);
+    FinishForm();
+    SetUpKeyField(passeword);
+    look::SetTextColor(cocs, look::Yellow);
+    look::SetTextColor(RadioButton2, look::Lime);
+    connect(Bok, &QPushButton::clicked, this, &TForm3::BokClick);
+    connect(Bcancel, &QPushButton::clicked, this, &TForm3::BcancelClick);
+}
+
+void TForm3::BokClick()
+{
+    const JobOutcome outcome = RunDialogOk(
+        Dialog::Form3, cocs->isChecked() ? ScrambleKind::KeyedCS : ScrambleKind::KeyedOM, passeword->text());
+    if (DialogStaysOpen(outcome)) {
+        return;
+    }
+    BcancelClick();
+}
+
+void TForm3::BcancelClick()
+{
+    ReturnToMainWindow();
+}
+
+} // namespace vortan

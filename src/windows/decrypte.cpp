@@ -1,0 +1,108 @@
+#include "decrypte.h"
+
+#include "DialogJob.h"
+#include "KeyField.h"
+#include "Look.h"
+
+namespace vortan {
+
+namespace {
+
+// Runs `handler` each time `button` becomes the selected one; reselecting it runs nothing.
+void OnSelected(QRadioButton* button, Tform2* dialog, void (Tform2::*handler)())
+{
+    QObject::connect(button, &QRadioButton::toggled, dialog, [dialog, handler](bool checked) {
+        if (checked) {
+            (dialog->*handler)();
+        }
+    });
+}
+
+} // namespace
+
+Tform2::Tform2(QWidget* parent) : ModeDialog(true, parent)
+{
+    setupUi(this);
+    FinishForm();
+    SetUpKeyField(passeword);
+    look::SetTextColor(simplecs, look::Yellow);
+    look::SetTextColor(Simple, look::Lime);
+    look::SetTextColor(codeecs, look::Yellow);
+    look::SetTextColor(Codee, look::Lime);
+    look::SetTextColor(ok, look::Lime);
+    look::SetTextColor(Quitte, look::Lime);
+    connect(ok, &QPushButton::clicked, this, &Tform2::okClick);
+    connect(Quitte, &QPushButton::clicked, this, &Tform2::QuitteClick);
+    OnSelected(simplecs, this, &Tform2::simplecsClick);
+    OnSelected(Simple, this, &Tform2::SimpleClick);
+    OnSelected(codeecs, this, &Tform2::codeecsClick);
+    OnSelected(Codee, this, &Tform2::CodeeClick);
+}
+
+ScrambleKind Tform2::selectedKind() const
+{
+    if (Simple->isChecked()) {
+        return ScrambleKind::SimpleOM;
+    }
+    if (codeecs->isChecked()) {
+        return ScrambleKind::KeyedCS;
+    }
+    if (Codee->isChecked()) {
+        return ScrambleKind::KeyedOM;
+    }
+    return ScrambleKind::SimpleCS;
+}
+
+void Tform2::okClick()
+{
+    const JobOutcome outcome = RunDialogOk(Dialog::form2, selectedKind(), passeword->text());
+    if (DialogStaysOpen(outcome)) {
+        return;
+    }
+    if (outcome == JobOutcome::Succeeded) {
+        ShowMainWindow(); // this dialog's own order: the main window first
+        hide();
+        return;
+    }
+    QuitteClick();
+}
+
+void Tform2::QuitteClick()
+{
+    ReturnToMainWindow();
+}
+
+void Tform2::keyFieldUsable(bool usable)
+{
+    // The key stays in the field whichever kind is picked.
+    if (usable) {
+        Label1->setEnabled(true);
+        passeword->setEnabled(true);
+        passeword->setFocus();
+    } else {
+        passeword->setEnabled(false);
+        Label1->setEnabled(false);
+    }
+}
+
+void Tform2::simplecsClick()
+{
+    keyFieldUsable(false);
+}
+
+void Tform2::SimpleClick()
+{
+    keyFieldUsable(false);
+}
+
+void Tform2::codeecsClick()
+{
+    keyFieldUsable(true);
+}
+
+void Tform2::CodeeClick()
+{
+    keyFieldUsable(true);
+}
+
+} // namespace vortan

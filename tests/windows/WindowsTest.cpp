@@ -1,0 +1,417 @@
+#include "Windows.h"
+
+#include "Cryptics.h"
+#include "LiteralTransforms.h"
+#include "ScriptedBoxes.h"
+#include "Startup.h"
+#include "aboutboxx.h"
+#include "crypteur.h"
+#include "crypticx.h"
+#include "decrypte.h"
+#include "filejob/Messages.h"
+#include "progress.h"
+#include "scramble/KeyText.h"
+#include "scramble/KindByte.h"
+
+#include <QtTest>
+
+using namespace vortan;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::vector<std::uint8_t> Bytes(const QByteArray& data)
+{
+    return {data.begin(), data.end()};
+}
+
+QString Text(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Types text as key presses, characters beyond ASCII included.
+void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// An object whose handler fails, as any handler of the program might.
+class FailingHandler : public QObject
+{
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User) {
+            throw std::runtime_error("Le répertoire a disparu");
+        }
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class WindowsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_work;
+    QByteArray m_plain;
+    test::ScriptedBoxes* m_boxes = nullptr;
+
+    QString path(const QString& name) const { return m_work.path() + QLatin1Char('/') + name; }
+
+    void selectSource(const QString& name)
+    {
+        const QList<QListWidgetItem*> found = Form1->Listesource->findItems(name, Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(name));
+        Form1->Listesource->setCurrentItem(found.first());
+        QCOMPARE(Form1->filesource->text(), path(name));
+    }
+
+    // Waits for Timer1 to refill the destination with the directory, then types a file name.
+    void typeDestination(const QString& name)
+    {
+        QTRY_COMPARE(Form1->filedestin->text(), m_work.path() + QLatin1Char('/'));
+        Form1->filedestin->setFocus();
+        QTest::keyClick(Form1->filedestin, Qt::Key_End);
+        TypeText(Form1->filedestin, name);
+        QCOMPARE(Form1->filedestin->text(), path(name));
+    }
+
+    void open(QWidget* dialog, QPushButton* button, const QKeySequence& shortcut)
+    {
+        QVERIFY(Form1->isVisible());
+        if (shortcut.isEmpty()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            Form1->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Form1));
+            QTest::keySequence(Form1, shortcut);
+        }
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!Form1->isVisible());
+    }
+
+    static void typeKey(QLineEdit* field, const QString& key)
+    {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        TypeText(field, key);
+        QCOMPARE(field->text(), key);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_work.isValid());
+        m_plain.resize(5000);
+        for (int i = 0; i < m_plain.size(); ++i) {
+            m_plain[i] = static_cast<char>((i * 37 + 11) % 256);
+        }
+        QFile plain(path("plain.bin"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write(m_plain);
+        plain.close();
+        QVERIFY(QDir::setCurrent(m_work.path()));
+        m_boxes = new test::ScriptedBoxes;
+        CreateWindows();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void cleanupTestCase()
+    {
+        DestroyWindows();
+        delete m_boxes;
+    }
+
+    void init() { m_boxes->shown.clear(); }
+
+    void startsWithTheMainWindowAlone()
+    {
+        for (QWidget* window :
+             {static_cast<QWidget*>(form2), static_cast<QWidget*>(Form3), static_cast<QWidget*>(AboutBox),
+              static_cast<QWidget*>(avance), static_cast<QWidget*>(Form4)}) {
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        }
+        QCOMPARE(Form1->filesource->text(), QString());
+        QTRY_COMPARE(Form1->filedestin->text(), m_work.path() + QLatin1Char('/'));
+        QVERIFY(!Form1->Timer1->isActive());
+        QCOMPARE(ApplicationHelpFile, m_work.path() + QStringLiteral("/vortan.HLP"));
+        QCOMPARE(Form1->titre1->text(), QStringLiteral("Vortan V1.0 par"));
+        QCOMPARE(Form1->titre1->geometry().right() + 1, 257);
+        QCOMPARE(Form1->centralWidget()->size(), QSize(589, 412));
+        QCOMPARE(Form4->size(), QSize(313, 146));
+        QCOMPARE(Form3->size(), QSize(321, 213));
+        QCOMPARE(form2->size(), QSize(321, 220));
+        QCOMPARE(AboutBox->size(), QSize(298, 213));
+        QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    void firstOpeningOfTheUnscramblingDialog()
+    {
+        open(form2, Form1->Decrypter, {});
+        QVERIFY(QTest::qWaitForWindowActive(form2));
+        QVERIFY(form2->simplecs->isChecked());
+        QVERIFY(!form2->passeword->isEnabled());
+        QVERIFY(!form2->Label1->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), form2->ok);
+        form2->QuitteClick();
+        QVERIFY(Form1->isVisible());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("scrambleBy"); // button, or a shortcut
+        QTest::addColumn<QString>("kindButton");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("unscrambleBy");
+        QTest::addColumn<QString>("unscrambleButton");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("simple CS, buttons") << ""
+                                            << "cscs"
+                                            << ""
+                                            << ""
+                                            << "simplecs" << int(ScrambleKind::SimpleCS);
+        QTest::newRow("simple OM, shortcuts") << "Ctrl+S"
+                                              << "csom"
+                                              << ""
+                                              << "Ctrl+D"
+                                              << "Simple" << int(ScrambleKind::SimpleOM);
+        QTest::newRow("keyed CS, buttons") << ""
+                                           << "cocs"
+                                           << "clé"
+                                           << ""
+                                           << "codeecs" << int(ScrambleKind::KeyedCS);
+        QTest::newRow("keyed OM, shortcuts") << "Ctrl+C"
+                                             << "RadioButton2"
+                                             << "œuvre à 5 €"
+                                             << "Ctrl+D"
+                                             << "Codee" << int(ScrambleKind::KeyedOM);
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, scrambleBy);
+        QFETCH(QString, kindButton);
+        QFETCH(QString, key);
+        QFETCH(QString, unscrambleBy);
+        QFETCH(QString, unscrambleButton);
+        QFETCH(int, kind);
+        const auto scrambleKind = static_cast<ScrambleKind>(kind);
+        const QString scrambled = kindButton + QStringLiteral(".vtn");
+        const QString back = kindButton + QStringLiteral(".back");
+
+        selectSource(QStringLiteral("plain.bin"));
+        typeDestination(scrambled);
+        const bool keyed = IsKeyedKind(scrambleKind);
+        QWidget* dialog = keyed ? static_cast<QWidget*>(Form3) : static_cast<QWidget*>(Form4);
+        open(dialog, keyed ? Form1->crypterc : Form1->Crypters, QKeySequence(scrambleBy));
+        dialog->findChild<QRadioButton*>(kindButton)->click();
+        if (keyed) {
+            typeKey(Form3->passeword, key);
+        }
+        QTest::mouseClick(keyed ? Form3->Bok : Form4->bOk, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("message: ") + Text(messages::Scrambled)});
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!avance->isVisible());
+        QCOMPARE(Form1->filesource->text(), QString()); // every showing of the main window empties it
+
+        // The scrambled file holds exactly the documented bytes.
+        std::vector<std::uint8_t> body = Bytes(ReadAll(path(scrambled)));
+        if (IsCsKind(scrambleKind)) {
+            QVERIFY(!body.empty());
+            QVERIFY(CheckKindByte(scrambleKind, body.front()));
+            body.erase(body.begin());
+        }
+        const std::string keyBytes = KeyBytesFromUtf8(key.toStdString()).value();
+        QVERIFY(body == literal::TransformBody(scrambleKind, JobDirection::Scramble, keyBytes, Bytes(m_plain)));
+
+        m_boxes->shown.clear();
+        selectSource(scrambled);
+        typeDestination(back);
+        open(form2, Form1->Decrypter, QKeySequence(unscrambleBy));
+        form2->findChild<QRadioButton*>(unscrambleButton)->click();
+        if (keyed) {
+            typeKey(form2->passeword, key);
+        }
+        QTest::mouseClick(form2->ok, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("message: ") + Text(messages::Unscrambled)});
+        QVERIFY(!form2->isVisible());
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(ReadAll(path(back)), m_plain);
+    }
+
+    void refusedKeyLeavesTheDialogOpen()
+    {
+        selectSource(QStringLiteral("plain.bin"));
+        typeDestination(QStringLiteral("never.vtn"));
+        open(Form3, Form1->crypterc, {});
+        typeKey(Form3->passeword, QStringLiteral("ab"));
+        QTest::mouseClick(Form3->Bok, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("attention: ") + Text(messages::KeyTooShort)});
+        QVERIFY(Form3->isVisible());
+        QVERIFY(!Form1->isVisible());
+        QCOMPARE(Form3->passeword->text(), QStringLiteral("ab"));
+        QVERIFY(!QFile::exists(path("never.vtn")));
+        QTest::mouseClick(Form3->Bcancel, Qt::LeftButton);
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(Form1->isVisible());
+    }
+
+    void wrongKindByteLeavesTheDialogOpen()
+    {
+        // A 2-byte SimpleCS file: its kind byte fails as KeyedCS, and unscrambled as SimpleCS the
+        // gauge stops at 50 %.
+        QFile two(path("two.vtn"));
+        QVERIFY(two.open(QIODevice::WriteOnly));
+        two.write(QByteArray("\xC8\x41", 2));
+        two.close();
+        Form1->FormShow(); // the new file shows in the list
+        selectSource(QStringLiteral("two.vtn"));
+        typeDestination(QStringLiteral("two.back"));
+        open(form2, Form1->Decrypter, {});
+        form2->codeecs->click();
+        typeKey(form2->passeword, QStringLiteral("k"));
+        QTest::mouseClick(form2->ok, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("error: ") + Text(messages::WrongFormat)});
+        QVERIFY(form2->isVisible());
+        QVERIFY(!QFile::exists(path("two.back")));
+
+        m_boxes->shown.clear();
+        form2->simplecs->click();
+        QTest::mouseClick(form2->ok, Qt::LeftButton);
+        QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("message: ") + Text(messages::Unscrambled)});
+        QCOMPARE(ReadAll(path("two.back")), QByteArray(1, static_cast<char>(0x41 ^ 0xA7)));
+        QCOMPARE(avance->Gauge1->MaxValue(), 2);
+        QCOMPARE(avance->Gauge1->Progress(), 1);
+        QCOMPARE(avance->Gauge1->percentDone(), 50);
+        // The progress window lay exactly over the dialog's client area.
+        QCOMPARE(avance->size(), form2->size());
+        QCOMPARE(avance->Gauge1->pos(), QPoint(16, 95));
+    }
+
+    void keyFieldFollowsTheUnscramblingKind()
+    {
+        open(form2, Form1->Decrypter, {});
+        form2->Codee->click();
+        QVERIFY(form2->passeword->isEnabled());
+        QVERIFY(form2->Label1->isEnabled());
+        QCOMPARE(form2->focusWidget(), form2->passeword);
+        typeKey(form2->passeword, QStringLiteral("gardée"));
+        form2->Simple->click();
+        QVERIFY(!form2->passeword->isEnabled());
+        QVERIFY(!form2->Label1->isEnabled());
+        QCOMPARE(form2->passeword->text(), QStringLiteral("gardée"));
+        form2->codeecs->click();
+        QCOMPARE(form2->passeword->text(), QStringLiteral("gardée"));
+        QCOMPARE(form2->passeword->echoMode(), QLineEdit::Password);
+        form2->close(); // the close box: the same as "&Quitter"
+        QVERIFY(!form2->isVisible());
+        QVERIFY(Form1->isVisible());
+    }
+
+    void keyFieldLimits()
+    {
+        QLineEdit* field = Form3->passeword;
+        field->clear();
+        field->insert(QString(2500, QLatin1Char('x')));
+        QCOMPARE(field->text().size(), 2500);
+        field->setFocus();
+        TypeText(field, QStringLiteral("y"));
+        QCOMPARE(field->text().size(), 2500);
+        field->clear();
+        TypeText(field, QStringLiteral("clé€"));
+        field->insert(QStringLiteral("漢字")); // pasted text outside Windows-1252 is refused whole
+        TypeText(field, QStringLiteral("Ω"));
+        QCOMPARE(field->text(), QStringLiteral("clé€"));
+        field->clear();
+    }
+
+    void enterAndEscapeInADialog()
+    {
+        open(Form4, Form1->Crypters, {});
+        QVERIFY(QTest::qWaitForWindowActive(Form4));
+        Form4->cscs->setFocus();
+        QTest::keyClick(Form4->cscs, Qt::Key_Return);
+        QTest::keyClick(Form4, Qt::Key_Escape);
+        QVERIFY(m_boxes->shown.isEmpty()); // Enter on a radio button runs no OK, Esc closes nothing
+        QVERIFY(Form4->isVisible());
+        Form4->bQuitter->setFocus();
+        QTest::keyClick(Form4->bQuitter, Qt::Key_Return); // Enter presses the focused button
+        QVERIFY(!Form4->isVisible());
+        QVERIFY(Form1->isVisible());
+    }
+
+    void showingTheMainWindowResetsThePaths()
+    {
+        selectSource(QStringLiteral("plain.bin"));
+        QTRY_VERIFY(!Form1->filedestin->text().isEmpty());
+        Form1->filedestin->setText(path("typed.name"));
+        open(Form4, Form1->Crypters, {});
+        Form4->bQuitterClick();
+        QCOMPARE(Form1->filesource->text(), QString());
+        QTRY_COMPARE(Form1->filedestin->text(), m_work.path() + QLatin1Char('/'));
+    }
+
+    void driveThatCannotBeEnteredRevertsSilently()
+    {
+        const QString root = QStringLiteral("/");
+        Form1->drivesource->setVolumeSource([] {
+            return QVector<platform::Volume>{{QStringLiteral("racine"), QStringLiteral("/")},
+                                             {QStringLiteral("absent"), QStringLiteral("/nonexistent-vortan-volume")}};
+        });
+        Form1->drivesource->setDrive(root);
+        QCOMPARE(Form1->lastdrivesource, root);
+        const QString directory = Form1->Directorysource->directory();
+        const QString file = Form1->filesource->text();
+
+        Form1->drivesource->setDrive(QStringLiteral("/nonexistent-vortan-volume"));
+        QCOMPARE(Form1->drivesource->drive(), root);
+        QCOMPARE(Form1->Directorysource->directory(), directory);
+        QCOMPARE(Form1->filesource->text(), file);
+        QCOMPARE(Form1->lastdrivesource, root);
+        QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    void aboutBoxTakesTurnsWithTheMainWindow()
+    {
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keySequence(Form1, QKeySequence(QStringLiteral("Ctrl+O")));
+        QVERIFY(AboutBox->isVisible());
+        QVERIFY(!Form1->isVisible());
+        QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+        QVERIFY(!AboutBox->isVisible());
+        QVERIFY(Form1->isVisible());
+    }
+
+    void errorEscapingAHandlerIsReportedAndTheProgramGoesOn()
+    {
+        FailingHandler handler;
+        QEvent failing(QEvent::User);
+        QCoreApplication::sendEvent(&handler, &failing);
+        QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("stop: Le répertoire a disparu.")});
+        QVERIFY(Form1->isVisible());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VortanApplication application(argc, argv);
+    SetUpApplication(application);
+    WindowsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowsTest.moc"
