@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "ContextHelp.h"
 #include "Cryptics.h"
 #include "Look.h"
 #include "Windows.h"
@@ -96,6 +97,7 @@ void SetUpApplication(QApplication& application)
     look::RegisterFontSubstitutes();
     QApplication::setStyle(new HintDelayStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setWindowIcon(art::WindowIcon());
+    application.installEventFilter(new ContextHelp(&application));
 }
 
 void CreateWindows()

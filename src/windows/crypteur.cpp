@@ -8,12 +8,14 @@
 #include "aboutboxx.h"
 #include "crypticx.h"
 #include "decrypte.h"
+#include "platform/help/HelpViewer.h"
 #include "platform/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QToolTip>
 
@@ -72,11 +74,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         look::SetTextColor(button, Qt::black);
     }
 
-    // Help and the music come with their own features; until then their commands stay greyed.
-    for (QWidget* widget : {static_cast<QWidget*>(Help)}) {
-        widget->setEnabled(false);
-    }
-    for (QAction* action : {Index1, Musique1, Pause1}) {
+    // The music comes with its own feature; until then its commands stay greyed.
+    for (QAction* action : {Musique1, Pause1}) {
         action->setEnabled(false);
     }
 
@@ -99,8 +98,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Decrypter, &QPushButton::clicked, this, &TForm1::DecrypterClick);
     connect(Dcrypter1, &QAction::triggered, this, &TForm1::DecrypterClick);
     connect(Apropos1, &QAction::triggered, this, &TForm1::Apropos1Click);
+    connect(Help, &QPushButton::clicked, this, &TForm1::HelpClick);
+    connect(Index1, &QAction::triggered, this, &TForm1::HelpClick);
     connect(Quitter, &QPushButton::clicked, this, &TForm1::QuitterClick);
     connect(Quitter1, &QAction::triggered, this, &TForm1::QuitterClick);
+
+    // The menu's shortcuts win over the path fields' own keys (Ctrl+C opens the keyed dialog there
+    // too, rather than copying text).
+    filesource->installEventFilter(this);
+    filedestin->installEventFilter(this);
 
     // The lists show the start directory already; the path fields follow them.
     Listesource->setDirectory(Directorysource->directory());
@@ -201,9 +207,34 @@ void TForm1::Apropos1Click()
     BringUp(AboutBox);
 }
 
+void TForm1::HelpClick()
+{
+    platform::HelpViewer& help = platform::Help();
+    if (help.showContents(this, ApplicationHelpFile)) {
+        // The macro jumps to a topic id; an empty one leaves the contents showing.
+        const QString macro = QStringLiteral("JumpID(\"\",\"%1\")").arg(QString()).left(255);
+        help.runMacro(this, ApplicationHelpFile, macro);
+    }
+}
+
 void TForm1::QuitterClick()
 {
     close();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : findChildren<QAction*>()) {
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                event->ignore(); // not taken by the field: the shortcut runs
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::showEvent(QShowEvent* event)

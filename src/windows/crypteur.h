@@ -32,6 +32,7 @@ public:
     void cryptercClick();
     void DecrypterClick();
     void Apropos1Click();
+    void HelpClick();
     void QuitterClick();
 
     // The volume each pane's directory list was last switched to without error.
@@ -39,6 +40,7 @@ public:
     QString lastdrivedestin;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 };

@@ -364,6 +364,18 @@ private slots:
         QTRY_COMPARE(Form1->filedestin->text(), m_work.path() + QLatin1Char('/'));
     }
 
+    void menuShortcutsWinOverThePathField()
+    {
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        Form1->filedestin->setFocus();
+        QTest::keyClick(Form1->filedestin, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(Form3->isVisible());
+        QVERIFY(!Form1->isVisible());
+        Form3->BcancelClick();
+        QVERIFY(Form1->isVisible());
+    }
+
     void driveThatCannotBeEnteredRevertsSilently()
     {
         const QString root = QStringLiteral("/");
