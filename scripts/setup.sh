@@ -15,6 +15,8 @@ VORTAN_PACKAGES=(
     fonts-liberation2
     xvfb
     xauth
+    libfluidsynth-dev
+    timgm6mb-soundfont
 )
 
 vortan_install_packages() {

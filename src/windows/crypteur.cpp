@@ -74,16 +74,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         look::SetTextColor(button, Qt::black);
     }
 
-    // The music comes with its own feature; until then its commands stay greyed.
-    for (QAction* action : {Musique1, Pause1}) {
-        action->setEnabled(false);
-    }
+    m_music = std::make_unique<BackgroundMusic>(Player, Musique1, Pause1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start(); // runs from creation, like every timer of the form
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(50);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer2->start();
 
     connect(drivesource, &platform::DriveComboBox::changed, this, &TForm1::drivesourceChange);
     connect(Drivedestin, &platform::DriveComboBox::changed, this, &TForm1::DrivedestinChange);
@@ -102,6 +104,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Index1, &QAction::triggered, this, &TForm1::HelpClick);
     connect(Quitter, &QPushButton::clicked, this, &TForm1::QuitterClick);
     connect(Quitter1, &QAction::triggered, this, &TForm1::QuitterClick);
+    connect(Musique1, &QAction::triggered, this, &TForm1::Musique1Click);
+    connect(Pause1, &QAction::triggered, this, &TForm1::Pause1Click);
 
     // The menu's shortcuts win over the path fields' own keys (Ctrl+C opens the keyed dialog there
     // too, rather than copying text).
@@ -128,6 +132,10 @@ void TForm1::FormCreate()
     hints.setColor(QPalette::ToolTipBase, look::Aqua);
     hints.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(hints);
+
+    // Last: a tune that cannot be opened is reported by whoever runs this creation handler, and
+    // start-up goes on without music.
+    m_music->start();
 }
 
 void TForm1::FormShow()
@@ -235,6 +243,30 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A player that is not open refuses both commands; the error box says so and the marks stay.
+void TForm1::Musique1Click()
+{
+    try {
+        m_music->musique1Click();
+    } catch (const platform::MusicError& error) {
+        platform::Boxes().applicationError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm1::Pause1Click()
+{
+    try {
+        m_music->pause1Click();
+    } catch (const platform::MusicError& error) {
+        platform::Boxes().applicationError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm1::Timer2Timer()
+{
+    m_music->timer2Timer();
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Music.h"
+#include "platform/music/MediaPlayer.h"
 #include "ui_crypteur.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 namespace vortan {
 
@@ -18,6 +21,8 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
 
     QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    platform::MediaPlayer Player; // the background tune's device, open from creation to exit
 
     void FormCreate();
     void FormShow();
@@ -34,15 +39,23 @@ public:
     void Apropos1Click();
     void HelpClick();
     void QuitterClick();
+    void Musique1Click();
+    void Pause1Click();
+    void Timer2Timer();
 
     // The volume each pane's directory list was last switched to without error.
     QString lastdrivesource;
     QString lastdrivedestin;
 
+    BackgroundMusic& music() { return *m_music; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<BackgroundMusic> m_music;
 };
 
 } // namespace vortan

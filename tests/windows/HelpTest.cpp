@@ -88,11 +88,21 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("control"); // empty: the window's first control keeps the focus
         QTest::addColumn<QString>("request");
-        QTest::newRow("Form3, key field: pop-up") << "TForm3" << "passeword" << "popup 50";
-        QTest::newRow("Form3, OK button: the dialog's number") << "TForm3" << "Bok" << "popup 50";
-        QTest::newRow("Form4: help window") << "TForm4" << "cscs" << "window 40";
-        QTest::newRow("form2, radio button: pop-up") << "Tform2" << "simplecs" << "popup 60";
-        QTest::newRow("about box: help window") << "TAboutBox" << "OKButton" << "window 130";
+        QTest::newRow("Form3, key field: pop-up") << "TForm3"
+                                                  << "passeword"
+                                                  << "popup 50";
+        QTest::newRow("Form3, OK button: the dialog's number") << "TForm3"
+                                                               << "Bok"
+                                                               << "popup 50";
+        QTest::newRow("Form4: help window") << "TForm4"
+                                            << "cscs"
+                                            << "window 40";
+        QTest::newRow("form2, radio button: pop-up") << "Tform2"
+                                                     << "simplecs"
+                                                     << "popup 60";
+        QTest::newRow("about box: help window") << "TAboutBox"
+                                                << "OKButton"
+                                                << "window 130";
     }
 
     void f1AsksForTheFocusedControlsTopic()
@@ -130,9 +140,12 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("request");
-        QTest::newRow("Actions, an item of number 0") << "CrypterSimple1" << "window 110";
-        QTest::newRow("Aide, Sommaire has its own number") << "Index1" << "window 10";
-        QTest::newRow("Aide, A propos") << "Apropos1" << "window 130";
+        QTest::newRow("Actions, an item of number 0") << "CrypterSimple1"
+                                                      << "window 110";
+        QTest::newRow("Aide, Sommaire has its own number") << "Index1"
+                                                           << "window 10";
+        QTest::newRow("Aide, A propos") << "Apropos1"
+                                        << "window 130";
     }
 
     void f1WithAMenuOpenAsksForTheItemOrItsMenu()

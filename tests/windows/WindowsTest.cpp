@@ -124,6 +124,9 @@ private slots:
         QVERIFY(QDir::setCurrent(m_work.path()));
         m_boxes = new test::ScriptedBoxes;
         CreateWindows();
+        // No tune in the start folder: start-up reports it and goes on without music.
+        QCOMPARE(m_boxes->shown, QStringList{QStringLiteral(
+                                     "stop: Le fichier musical \u00AB\u00A0Vortan.mid\u00A0\u00BB est introuvable.")});
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
@@ -406,6 +409,26 @@ private slots:
         QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
         QVERIFY(!AboutBox->isVisible());
         QVERIFY(Form1->isVisible());
+    }
+
+    void musicCommandsWithoutATuneChangeNoMark_data()
+    {
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("Musique") << "Ctrl+M";
+        QTest::newRow("Pause") << "Ctrl+P";
+    }
+
+    void musicCommandsWithoutATuneChangeNoMark()
+    {
+        QFETCH(QString, shortcut);
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keySequence(Form1, QKeySequence(shortcut));
+        QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("stop: Aucun périphérique MCI ouvert.")});
+        QVERIFY(Form1->Musique1->isChecked());
+        QVERIFY(!Form1->Pause1->isChecked());
+        Form1->Timer2Timer(); // a tick without a tune does nothing
+        QCOMPARE(m_boxes->shown.size(), 1);
     }
 
     void errorEscapingAHandlerIsReportedAndTheProgramGoesOn()

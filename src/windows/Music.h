@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/music/MediaPlayer.h"
+
+class QAction;
+
+namespace vortan {
+
+// The background tune of the main window and its two menu items, "&Musique" (marked while the
+// music plays) and "&Pause" (marked while it is paused).
+//
+// The items are checkable, but their marks are this class's to set: each command sets both marks
+// itself once the player has obeyed, whatever Qt toggled when the item was triggered. When
+// the player fails, the command stops there with the MusicError and both items show their marks
+// from before.
+class BackgroundMusic
+{
+public:
+    // Makes both items checkable, "&Musique" marked and "&Pause" not.
+    BackgroundMusic(platform::MediaPlayer& player, QAction* musique1, QAction* pause1);
+
+    // At the window's creation: opens "Vortan.mid" from the current folder, with auto-rewind, and
+    // plays it. Throws MusicError.
+    void start();
+    // Every 50 ms: a tune that has reached its end starts again from the beginning. Does nothing while
+    // the player is not open.
+    void timer2Timer();
+    // "&Musique": stops the music, or plays it again from the beginning. Throws MusicError.
+    void musique1Click();
+    // "&Pause": stops the music where it is, or plays it on from there. Throws MusicError.
+    void pause1Click();
+
+    bool musicMarked() const { return m_musicMarked; }
+    bool pauseMarked() const { return m_pauseMarked; }
+
+private:
+    void showMarks();
+
+    platform::MediaPlayer& m_player;
+    QAction* m_musique1;
+    QAction* m_pause1;
+    bool m_musicMarked = true;
+    bool m_pauseMarked = false;
+};
+
+} // namespace vortan

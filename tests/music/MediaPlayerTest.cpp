@@ -1,0 +1,254 @@
+#include "platform/music/MediaPlayer.h"
+
+#include "MusicTestSupport.h"
+#include "platform/music/MidiSummary.h"
+
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using vortan::platform::MediaPlayer;
+using vortan::platform::MusicError;
+using vortan::platform::ReadMidiSummary;
+namespace mt = vortan::musictest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string ShortTune = VORTAN_SHORT_TUNE;
+const std::string Tune = VORTAN_TUNE;
+const std::string NotOpen = "Aucun périphérique MCI ouvert";
+constexpr long ShortTuneLength = 3 * 480; // three quarter notes
+
+// The MusicError text `action` throws, empty when it throws none.
+std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const MusicError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+class MediaPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_player.setFileName(ShortTune);
+        m_player.open();
+        ASSERT_TRUE(m_player.isOpen());
+    }
+
+    // Waits for the position to reach `tick`, checking that it never goes back meanwhile.
+    bool playsOnTo(long tick)
+    {
+        long last = m_player.position();
+        bool steady = true;
+        const bool reached = mt::WaitFor([&] {
+            const long now = m_player.position();
+            steady = steady && now >= last;
+            last = now;
+            return now >= tick;
+        });
+        EXPECT_TRUE(steady) << "the position went back";
+        return reached;
+    }
+
+    mt::TempDir m_dir;
+    MediaPlayer m_player{mt::FileOutput(m_dir.file("out.wav"))};
+};
+
+TEST(MediaPlayerOpen, FailuresSayWhyInFrench)
+{
+    mt::TempDir dir;
+    const std::vector<std::uint8_t> tune = mt::ReadBytes(ShortTune);
+    mt::WriteBytes(dir.file("Texte.mid"), {'d', 'o', 'r', 'e', 'm', 'i'});
+    mt::WriteBytes(dir.file("Coupé.mid"), std::vector<std::uint8_t>(tune.begin(), tune.begin() + tune.size() / 2));
+    const MediaPlayer::Options output = mt::FileOutput(dir.file("out.wav"));
+    MediaPlayer::Options noSoundFont = output;
+    noSoundFont.soundFont = dir.file("absente.sf2");
+    MediaPlayer::Options unwritable = output;
+    unwritable.audioFile = dir.file("absent/out.wav");
+    MediaPlayer::Options unknownDriver = output;
+    unknownDriver.audioDriver = "aucun";
+
+    struct Case
+    {
+        std::string file;
+        MediaPlayer::Options options;
+        std::string text;
+    };
+    const auto fileText = [](const std::string& name, const std::string& what) {
+        return "Le fichier musical « " + name + " » " + what;
+    };
+    const Case cases[] = {
+        {dir.file("Vortan.mid"), output, fileText(dir.file("Vortan.mid"), "est introuvable")},
+        {dir.path(), output, fileText(dir.path(), "ne peut pas être lu")},
+        {dir.file("Texte.mid"), output, fileText(dir.file("Texte.mid"), "n'est pas un fichier MIDI lisible")},
+        {dir.file("Coupé.mid"), output, fileText(dir.file("Coupé.mid"), "n'est pas un fichier MIDI lisible")},
+        {ShortTune, noSoundFont, "Aucune banque de sons General MIDI n'a été trouvée"},
+        {ShortTune, unwritable, "Aucun périphérique audio n'a pu être ouvert"},
+        {ShortTune, unknownDriver, "Aucun périphérique audio n'a pu être ouvert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        MediaPlayer player(c.options);
+        player.setFileName(c.file);
+        EXPECT_EQ(ErrorOf([&] { player.open(); }), c.text);
+        EXPECT_FALSE(player.isOpen());
+        EXPECT_EQ(ErrorOf([&] { player.play(); }), NotOpen);
+    }
+}
+
+TEST(MediaPlayerOpen, CommandsNeedAnOpenPlayer)
+{
+    mt::TempDir dir;
+    MediaPlayer never(mt::FileOutput(dir.file("never.wav")));
+    MediaPlayer closed(mt::FileOutput(dir.file("closed.wav")));
+    closed.setFileName(ShortTune);
+    closed.open();
+    closed.play();
+    closed.close();
+
+    for (MediaPlayer* player : {&never, &closed}) {
+        EXPECT_FALSE(player->isOpen());
+        EXPECT_EQ(ErrorOf([&] { player->play(); }), NotOpen);
+        EXPECT_EQ(ErrorOf([&] { player->stop(); }), NotOpen);
+        EXPECT_EQ(ErrorOf([&] { player->length(); }), NotOpen);
+        EXPECT_EQ(ErrorOf([&] { player->setStartPosition(240); }), "");
+        EXPECT_EQ(player->position(), 0);
+    }
+}
+
+TEST_F(MediaPlayerTest, PlaysToItsEndAndStandsThere)
+{
+    const auto summary = ReadMidiSummary(mt::ReadBytes(ShortTune));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(m_player.length(), summary->length);
+    EXPECT_EQ(m_player.length(), ShortTuneLength);
+    EXPECT_EQ(m_player.position(), 0);
+
+    m_player.play();
+    ASSERT_TRUE(playsOnTo(m_player.length()));
+    EXPECT_EQ(m_player.position(), m_player.length());
+    mt::Pause(150ms);
+    EXPECT_EQ(m_player.position(), m_player.length());
+    EXPECT_EQ(m_player.lastError(), 0);
+}
+
+TEST_F(MediaPlayerTest, StopHaltsWherePlayResumes)
+{
+    m_player.play();
+    ASSERT_TRUE(playsOnTo(300));
+    m_player.stop();
+    const long halted = m_player.position();
+    EXPECT_GE(halted, 300);
+    EXPECT_LT(halted, m_player.length());
+    mt::Pause(150ms);
+    EXPECT_EQ(m_player.position(), halted);
+
+    m_player.play();
+    EXPECT_GE(m_player.position(), halted);
+    ASSERT_TRUE(playsOnTo(halted + 120));
+    m_player.stop();
+    EXPECT_EQ(m_player.lastError(), 0);
+}
+
+TEST_F(MediaPlayerTest, PlayAtTheEndRewindsOnlyWithAutoRewind)
+{
+    for (const bool rewinds : {true, false}) {
+        SCOPED_TRACE(rewinds ? "auto-rewind" : "no auto-rewind");
+        m_player.setAutoRewind(rewinds);
+        m_player.setStartPosition(m_player.length() - 120);
+        m_player.play();
+        ASSERT_TRUE(playsOnTo(m_player.length()));
+
+        m_player.play();
+        if (rewinds) {
+            EXPECT_LT(m_player.position(), m_player.length() - 120);
+            ASSERT_TRUE(mt::WaitFor([&] { return m_player.position() > 0; }));
+            EXPECT_LT(m_player.position(), m_player.length());
+        } else {
+            EXPECT_EQ(m_player.position(), m_player.length());
+            mt::Pause(100ms);
+            EXPECT_EQ(m_player.position(), m_player.length());
+        }
+        m_player.stop();
+    }
+}
+
+TEST_F(MediaPlayerTest, AStartPositionServesOnePlay)
+{
+    m_player.stop(); // before any play
+    m_player.setStartPosition(1000);
+    m_player.play();
+    EXPECT_GE(m_player.position(), 1000);
+
+    m_player.setStartPosition(200); // while playing, at once: back there
+    m_player.play();
+    EXPECT_GE(m_player.position(), 200);
+    EXPECT_LT(m_player.position(), 1000);
+    ASSERT_TRUE(playsOnTo(260));
+    m_player.stop();
+    const long halted = m_player.position();
+
+    m_player.play(); // and no more
+    EXPECT_GE(m_player.position(), halted);
+    ASSERT_TRUE(playsOnTo(halted + 60));
+    EXPECT_EQ(m_player.lastError(), 0);
+}
+
+TEST_F(MediaPlayerTest, RendersTheTuneAndStopSilencesIt)
+{
+    m_player.play();
+    ASSERT_TRUE(playsOnTo(700)); // inside the second note
+    m_player.stop();
+    mt::Pause(1200ms);
+    m_player.close();
+
+    const mt::Wav wav = mt::ReadWav(m_dir.file("out.wav"));
+    ASSERT_EQ(wav.channels, 2);
+    ASSERT_GT(wav.rate, 0);
+    const std::size_t tail = static_cast<std::size_t>(wav.rate * wav.channels) * 3 / 10;
+    ASSERT_GT(wav.samples.size(), 2 * tail);
+    const mt::Loudness played = mt::Measure(wav.samples, 0, wav.samples.size() - tail);
+    const mt::Loudness after = mt::Measure(wav.samples, wav.samples.size() - tail, wav.samples.size());
+    std::printf("played: peak %d, rms %.1f; after the stop: peak %d, rms %.1f\n", played.peak, played.rms, after.peak,
+                after.rms);
+    EXPECT_GT(played.peak, 3000);
+    EXPECT_GT(played.rms, 300.0);
+    EXPECT_LT(after.peak, played.peak / 50);
+}
+
+TEST(Tunes, TheTuneIsAShortPieceForFourInstrumentsAndDrums)
+{
+    const auto tune = ReadMidiSummary(mt::ReadBytes(Tune));
+    ASSERT_TRUE(tune);
+    EXPECT_EQ(tune->format, 1);
+    EXPECT_GE(tune->trackCount, 5);
+    EXPECT_GE(tune->seconds, 30.0);
+    EXPECT_LE(tune->seconds, 60.0);
+    EXPECT_EQ(tune->length % (4 * tune->ticksPerQuarter), 0) << "it ends on a bar line";
+    EXPECT_TRUE(tune->noteChannels & (1u << 9)) << "drums on channel 10";
+    int instruments = 0;
+    for (int channel = 0; channel < 16; ++channel) {
+        instruments += (tune->noteChannels >> channel) & 1;
+    }
+    EXPECT_GE(instruments, 5);
+
+    const auto brief = ReadMidiSummary(mt::ReadBytes(ShortTune));
+    ASSERT_TRUE(brief);
+    EXPECT_NEAR(brief->seconds, 1.5, 1e-9);
+
+    mt::TempDir dir;
+    MediaPlayer player(mt::FileOutput(dir.file("out.wav")));
+    player.setFileName(Tune);
+    player.open();
+    EXPECT_EQ(player.length(), tune->length);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/music/MediaPlayer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vortan::musictest {
+
+// A fresh folder under the system's temporary one, removed with everything in it.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// FluidSynth's file driver writing into `wav`, and the system's soundfont: no sound card needed.
+platform::MediaPlayer::Options FileOutput(const std::string& wav);
+
+// Polls every 5 ms until `condition` holds or `limit` has passed; real-time playback can lag on a
+// loaded machine, so the limits are generous and only bound a failing test.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
+void Pause(std::chrono::milliseconds duration);
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// The 16-bit samples of a PCM WAV file, channels interleaved; empty when it is not one.
+struct Wav
+{
+    int rate = 0;
+    int channels = 0;
+    std::vector<std::int16_t> samples;
+};
+Wav ReadWav(const std::string& path);
+
+struct Loudness
+{
+    int peak = 0;     // largest magnitude
+    double rms = 0.0; // root mean square
+};
+// Over the samples from `begin` to `end` (clamped to the samples there are).
+Loudness Measure(const std::vector<std::int16_t>& samples, std::size_t begin, std::size_t end);
+
+} // namespace vortan::musictest
