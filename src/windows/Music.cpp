@@ -39,9 +39,20 @@ void BackgroundMusic::timer2Timer()
     }
 }
 
-void BackgroundMusic::musique1Click()
+void BackgroundMusic::command(const std::function<void()>& steps)
 {
     try {
+        steps();
+    } catch (...) {
+        showMarks();
+        throw;
+    }
+    showMarks();
+}
+
+void BackgroundMusic::musique1Click()
+{
+    command([this] {
         if (m_musicMarked) {
             m_player.stop();
             m_musicMarked = false;
@@ -52,16 +63,12 @@ void BackgroundMusic::musique1Click()
             m_musicMarked = true;
         }
         m_pauseMarked = false;
-    } catch (...) {
-        showMarks();
-        throw;
-    }
-    showMarks();
+    });
 }
 
 void BackgroundMusic::pause1Click()
 {
-    try {
+    command([this] {
         if (!m_pauseMarked) {
             m_player.stop();
             m_musicMarked = false;
@@ -71,11 +78,7 @@ void BackgroundMusic::pause1Click()
             m_musicMarked = true;
             m_pauseMarked = false;
         }
-    } catch (...) {
-        showMarks();
-        throw;
-    }
-    showMarks();
+    });
 }
 
 } // namespace vortan

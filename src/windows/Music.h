@@ -2,6 +2,8 @@
 
 #include "platform/music/MediaPlayer.h"
 
+#include <functional>
+
 class QAction;
 
 namespace vortan {
@@ -34,6 +36,9 @@ public:
     bool pauseMarked() const { return m_pauseMarked; }
 
 private:
+    // Runs a command's steps, each player call before the mark it decides, then shows the marks:
+    // the new ones, or the old ones when the player refused.
+    void command(const std::function<void()>& steps);
     void showMarks();
 
     platform::MediaPlayer& m_player;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TempDir.h"
 #include "filejob/JobUi.h"
 #include "platform/posix/FileSystem.h"
 
@@ -12,22 +13,6 @@
 namespace vortan::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh directory for one test, removed with everything in it afterwards.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string path(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& root() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 void WriteFile(const std::string& path, const Bytes& bytes);
 std::optional<Bytes> ReadFile(const std::string& path); // nothing when no regular file is there

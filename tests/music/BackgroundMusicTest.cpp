@@ -51,9 +51,9 @@ class BackgroundMusicTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mt::WriteBytes(m_dir.file("Vortan.mid"), mt::ReadBytes(ShortTune));
+        mt::WriteBytes(m_dir.path("Vortan.mid"), mt::ReadBytes(ShortTune));
         m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir.path()); // the program starts in its data folder
+        std::filesystem::current_path(m_dir.root()); // the program starts in its data folder
         QObject::connect(&m_musique1, &QAction::triggered, [this] { record([this] { m_music.musique1Click(); }); });
         QObject::connect(&m_pause1, &QAction::triggered, [this] { record([this] { m_music.pause1Click(); }); });
     }
@@ -83,7 +83,7 @@ protected:
 
     mt::TempDir m_dir;
     std::filesystem::path m_previous;
-    MediaPlayer m_player{mt::FileOutput(m_dir.file("out.wav"))};
+    MediaPlayer m_player{mt::FileOutput(m_dir.path("out.wav"))};
     QAction m_musique1{QStringLiteral("&Musique")};
     QAction m_pause1{QStringLiteral("&Pause")};
     BackgroundMusic m_music{m_player, &m_musique1, &m_pause1};
@@ -190,7 +190,7 @@ TEST_F(BackgroundMusicTest, TheTimerRestartsTheTuneOnTheTickAfterItsEnd)
 
 TEST_F(BackgroundMusicTest, WithoutAnOpenPlayerNothingMoves)
 {
-    std::filesystem::remove(m_dir.file("Vortan.mid"));
+    std::filesystem::remove(m_dir.path("Vortan.mid"));
     std::string text;
     try {
         m_music.start();

@@ -59,20 +59,20 @@ protected:
     }
 
     mt::TempDir m_dir;
-    MediaPlayer m_player{mt::FileOutput(m_dir.file("out.wav"))};
+    MediaPlayer m_player{mt::FileOutput(m_dir.path("out.wav"))};
 };
 
 TEST(MediaPlayerOpen, FailuresSayWhyInFrench)
 {
     mt::TempDir dir;
     const std::vector<std::uint8_t> tune = mt::ReadBytes(ShortTune);
-    mt::WriteBytes(dir.file("Texte.mid"), {'d', 'o', 'r', 'e', 'm', 'i'});
-    mt::WriteBytes(dir.file("Coupé.mid"), std::vector<std::uint8_t>(tune.begin(), tune.begin() + tune.size() / 2));
-    const MediaPlayer::Options output = mt::FileOutput(dir.file("out.wav"));
+    mt::WriteBytes(dir.path("Texte.mid"), {'d', 'o', 'r', 'e', 'm', 'i'});
+    mt::WriteBytes(dir.path("Coupé.mid"), std::vector<std::uint8_t>(tune.begin(), tune.begin() + tune.size() / 2));
+    const MediaPlayer::Options output = mt::FileOutput(dir.path("out.wav"));
     MediaPlayer::Options noSoundFont = output;
-    noSoundFont.soundFont = dir.file("absente.sf2");
+    noSoundFont.soundFont = dir.path("absente.sf2");
     MediaPlayer::Options unwritable = output;
-    unwritable.audioFile = dir.file("absent/out.wav");
+    unwritable.audioFile = dir.path("absent/out.wav");
     MediaPlayer::Options unknownDriver = output;
     unknownDriver.audioDriver = "aucun";
 
@@ -86,10 +86,10 @@ TEST(MediaPlayerOpen, FailuresSayWhyInFrench)
         return "Le fichier musical « " + name + " » " + what;
     };
     const Case cases[] = {
-        {dir.file("Vortan.mid"), output, fileText(dir.file("Vortan.mid"), "est introuvable")},
-        {dir.path(), output, fileText(dir.path(), "ne peut pas être lu")},
-        {dir.file("Texte.mid"), output, fileText(dir.file("Texte.mid"), "n'est pas un fichier MIDI lisible")},
-        {dir.file("Coupé.mid"), output, fileText(dir.file("Coupé.mid"), "n'est pas un fichier MIDI lisible")},
+        {dir.path("Vortan.mid"), output, fileText(dir.path("Vortan.mid"), "est introuvable")},
+        {dir.root(), output, fileText(dir.root(), "ne peut pas être lu")},
+        {dir.path("Texte.mid"), output, fileText(dir.path("Texte.mid"), "n'est pas un fichier MIDI lisible")},
+        {dir.path("Coupé.mid"), output, fileText(dir.path("Coupé.mid"), "n'est pas un fichier MIDI lisible")},
         {ShortTune, noSoundFont, "Aucune banque de sons General MIDI n'a été trouvée"},
         {ShortTune, unwritable, "Aucun périphérique audio n'a pu être ouvert"},
         {ShortTune, unknownDriver, "Aucun périphérique audio n'a pu être ouvert"},
@@ -107,8 +107,8 @@ TEST(MediaPlayerOpen, FailuresSayWhyInFrench)
 TEST(MediaPlayerOpen, CommandsNeedAnOpenPlayer)
 {
     mt::TempDir dir;
-    MediaPlayer never(mt::FileOutput(dir.file("never.wav")));
-    MediaPlayer closed(mt::FileOutput(dir.file("closed.wav")));
+    MediaPlayer never(mt::FileOutput(dir.path("never.wav")));
+    MediaPlayer closed(mt::FileOutput(dir.path("closed.wav")));
     closed.setFileName(ShortTune);
     closed.open();
     closed.play();
@@ -210,7 +210,7 @@ TEST_F(MediaPlayerTest, RendersTheTuneAndStopSilencesIt)
     mt::Pause(1200ms);
     m_player.close();
 
-    const mt::Wav wav = mt::ReadWav(m_dir.file("out.wav"));
+    const mt::Wav wav = mt::ReadWav(m_dir.path("out.wav"));
     ASSERT_EQ(wav.channels, 2);
     ASSERT_GT(wav.rate, 0);
     const std::size_t tail = static_cast<std::size_t>(wav.rate * wav.channels) * 3 / 10;
@@ -245,7 +245,7 @@ TEST(Tunes, TheTuneIsAShortPieceForFourInstrumentsAndDrums)
     EXPECT_NEAR(brief->seconds, 1.5, 1e-9);
 
     mt::TempDir dir;
-    MediaPlayer player(mt::FileOutput(dir.file("out.wav")));
+    MediaPlayer player(mt::FileOutput(dir.path("out.wav")));
     player.setFileName(Tune);
     player.open();
     EXPECT_EQ(player.length(), tune->length);

@@ -9,21 +9,6 @@
 
 namespace vortan::musictest {
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "vortan-music-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    m_path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 platform::MediaPlayer::Options FileOutput(const std::string& wav)
 {
     platform::MediaPlayer::Options options;

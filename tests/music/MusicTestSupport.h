@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TempDir.h"
 #include "platform/music/MediaPlayer.h"
 
 #include <chrono>
@@ -10,21 +11,7 @@
 
 namespace vortan::musictest {
 
-// A fresh folder under the system's temporary one, removed with everything in it.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using TempDir = test::TempDir;
 
 // FluidSynth's file driver writing into `wav`, and the system's soundfont: no sound card needed.
 platform::MediaPlayer::Options FileOutput(const std::string& wav);

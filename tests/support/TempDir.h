@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace vortan::test {
+
+// A fresh directory for one test, removed with everything in it afterwards.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string path(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& root() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace vortan::test
