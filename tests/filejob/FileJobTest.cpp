@@ -96,6 +96,11 @@ struct JobCase
     std::vector<std::string> absent;  // files that must not exist afterwards
 };
 
+void PrintTo(const JobCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 JobDirection DirectionOf(Dialog dialog)
 {
     return dialog == Dialog::form2 ? JobDirection::Unscramble : JobDirection::Scramble;
@@ -597,6 +602,11 @@ struct RoundTripCase
     ScrambleKind kind;
     std::size_t size;
 };
+
+void PrintTo(const RoundTripCase& row, std::ostream* out)
+{
+    *out << static_cast<int>(row.kind) << ", size " << row.size;
+}
 
 class JobRoundTripTest : public ::testing::TestWithParam<RoundTripCase>
 {

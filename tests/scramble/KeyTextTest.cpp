@@ -12,6 +12,11 @@ struct KeyTextCase
     std::optional<std::string> bytes;
 };
 
+void PrintTo(const KeyTextCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class KeyTextTest : public ::testing::TestWithParam<KeyTextCase>
 {
 };

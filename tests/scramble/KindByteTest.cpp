@@ -14,6 +14,11 @@ struct KindByteCase
     bool fits;
 };
 
+void PrintTo(const KindByteCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class CheckKindByteTest : public ::testing::TestWithParam<KindByteCase>
 {
 };

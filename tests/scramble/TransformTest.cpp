@@ -48,6 +48,11 @@ struct WalkCase
     std::vector<int> places;
 };
 
+void PrintTo(const WalkCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class KeyedCSWalkTest : public ::testing::TestWithParam<WalkCase>
 {
 };
@@ -90,6 +95,11 @@ struct OmCase
     std::size_t firstByte;
     std::vector<int> expected;
 };
+
+void PrintTo(const OmCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class KeyedOMExampleTest : public ::testing::TestWithParam<OmCase>
 {
@@ -194,6 +204,11 @@ struct RoundTripCase
     std::size_t keyLength;
     std::size_t size;
 };
+
+void PrintTo(const RoundTripCase& row, std::ostream* out)
+{
+    *out << "key " << row.keyLength << ", size " << row.size;
+}
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase>
 {
