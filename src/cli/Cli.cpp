@@ -5,11 +5,14 @@
 #include "KeyInput.h"
 #include "Options.h"
 #include "Signals.h"
+#include "Terminal.h"
 #include "filejob/FileJob.h"
 #include "filejob/Messages.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <variant>
@@ -30,6 +33,9 @@ int UsageFailure(const std::string& text)
     WriteText(STDERR_FILENO, "Essayez « vortan-cli --help » pour en savoir plus.\n");
     return ExitUsage;
 }
+
+const char* const NoTerminalForKey = "pas de terminal pour demander la clef : donnez-la avec --key-file FICHIER "
+                                     "(« --key-file - » la lit sur l'entrée standard).";
 
 int StoppedStatus()
 {
@@ -61,14 +67,13 @@ int Finish(JobOutcome outcome, ConsoleUi& ui, bool toStandardOutput)
     }
     if (outcome == JobOutcome::Cancelled) {
         Report(toStandardOutput ? "Travail interrompu : la sortie est incomplète."
-                                : "Travail interrompu : la destination incomplète a été supprimée.");
+                                : "Travail interrompu : rien n'a été écrit à la destination.");
     }
     // A stop also cuts a question short, which the job takes for a no.
     return StopSignal() != 0 ? StoppedStatus() : ExitFailure;
 }
 
-// The job's request, the key included; or the exit status when getting the key ended the run.
-std::variant<FileJobRequest, int> PrepareRequest(const Options& options)
+FileJobRequest MakeRequest(const Options& options)
 {
     FileJobRequest request;
     request.kind = options.kind;
@@ -84,25 +89,58 @@ std::variant<FileJobRequest, int> PrepareRequest(const Options& options)
     } else {
         request.destinationPath = options.destination;
     }
-    if (!IsKeyedKind(request.kind)) {
-        return request;
+    if (IsKeyedKind(request.kind)) {
+        request.key.reset(); // asked once the files are settled, as KeySource below gives it
+        if (options.keyFile && *options.keyFile != "-") {
+            request.keyFilePath = *options.keyFile;
+        }
     }
-    const KeyResult key =
-        options.keyFile ? ReadKeyFile(*options.keyFile) : AskKey(request.direction == JobDirection::Scramble);
-    switch (key.status) {
-    case KeyResult::Status::Ready:
-        break;
-    case KeyResult::Status::Refused:
-        Report(key.message);
-        return ExitFailure;
-    case KeyResult::Status::Stopped:
-        return StoppedStatus();
-    case KeyResult::Status::NoTerminal:
-        return UsageFailure("pas de terminal pour demander la clef : donnez-la avec --key-file FICHIER "
-                            "(« --key-file - » la lit sur l'entrée standard).");
-    }
-    request.key = key.bytes;
     return request;
+}
+
+// The key from the key file or the terminal, asked when the job is ready for it: the user learns
+// of a missing source or an existing destination before typing a key.
+ConsoleUi::KeySource KeySource(const Options& options, JobDirection direction)
+{
+    return [&options, direction]() -> std::optional<std::string> {
+        KeyResult key = options.keyFile ? ReadKeyFile(*options.keyFile) : AskKey(direction == JobDirection::Scramble);
+        switch (key.status) {
+        case KeyResult::Status::Ready:
+            return std::move(key.bytes);
+        case KeyResult::Status::Refused:
+            Report(key.message);
+            break;
+        case KeyResult::Status::Stopped:
+            break;
+        case KeyResult::Status::NoTerminal:
+            Report(NoTerminalForKey);
+            break;
+        }
+        return std::nullopt;
+    };
+}
+
+int Run(const Options& options)
+{
+    const bool toStandardOutput = options.destination == "-";
+    if (toStandardOutput && ::isatty(STDOUT_FILENO)) {
+        return UsageFailure("la sortie standard est un terminal : redirigez-la vers un fichier ou un tube, "
+                            "ou donnez un fichier comme DESTINATION.");
+    }
+    // Without a terminal the key could not be asked: say so before anything else happens.
+    if (IsKeyedKind(options.kind) && !options.keyFile && !Terminal::Open()) {
+        return UsageFailure(NoTerminalForKey);
+    }
+    if (!InstallStopHandlers()) {
+        Report("Impossible de préparer l'arrêt propre sur Ctrl-C.");
+        return ExitFailure;
+    }
+    const FileJobRequest request = MakeRequest(options);
+    ConsoleUi ui(options.force, options.quiet, !options.quiet && ::isatty(STDERR_FILENO),
+                 KeySource(options, request.direction));
+    StoppableFileSystem files;
+    const JobOutcome outcome = RunOkCommand(request, ui, files);
+    return Finish(outcome, ui, toStandardOutput);
 }
 
 } // namespace
@@ -122,24 +160,15 @@ int Main(int argc, char** argv)
     if (options.command == Command::Version) {
         return WriteText(STDOUT_FILENO, "vortan-cli " VORTAN_VERSION "\n") ? ExitSuccess : ExitFailure;
     }
-    const bool toStandardOutput = options.destination == "-";
-    if (toStandardOutput && ::isatty(STDOUT_FILENO)) {
-        return UsageFailure("la sortie standard est un terminal : redirigez-la vers un fichier ou un tube, "
-                            "ou donnez un fichier comme DESTINATION.");
+    // Nothing may end the tool without its French message and its cleanup, not even lack of memory.
+    try {
+        return Run(options);
+    } catch (const std::bad_alloc&) {
+        Report(messages::OutOfMemory);
+    } catch (...) {
+        Report(messages::UnexpectedFailure);
     }
-    if (!InstallStopHandlers()) {
-        Report("Impossible de préparer l'arrêt propre sur Ctrl-C.");
-        return ExitFailure;
-    }
-
-    const std::variant<FileJobRequest, int> prepared = PrepareRequest(options);
-    if (const int* status = std::get_if<int>(&prepared)) {
-        return *status;
-    }
-    ConsoleUi ui(options.force, options.quiet, !options.quiet && ::isatty(STDERR_FILENO));
-    StoppableFileSystem files;
-    const JobOutcome outcome = RunOkCommand(std::get<FileJobRequest>(prepared), ui, files);
-    return Finish(outcome, ui, toStandardOutput);
+    return ExitFailure;
 }
 
 } // namespace vortan::cli

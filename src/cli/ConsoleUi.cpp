@@ -4,6 +4,7 @@
 #include "Progress.h"
 #include "Signals.h"
 #include "Terminal.h"
+#include "filejob/Messages.h"
 
 #include <cctype>
 #include <sys/ioctl.h>
@@ -58,8 +59,8 @@ bool IsYes(std::string_view answer)
     return lower == "o" || lower == "oui" || lower == "y" || lower == "yes";
 }
 
-ConsoleUi::ConsoleUi(bool force, bool quiet, bool showProgress)
-    : m_force(force), m_quiet(quiet), m_showProgress(showProgress)
+ConsoleUi::ConsoleUi(bool force, bool quiet, bool showProgress, KeySource keySource)
+    : m_keySource(std::move(keySource)), m_force(force), m_quiet(quiet), m_showProgress(showProgress)
 {
 }
 
@@ -69,20 +70,27 @@ void ConsoleUi::attention(const std::string& text)
     Report(text);
 }
 
-bool ConsoleUi::attentionYesNo(const std::string& text)
+bool ConsoleUi::askReplaceDestination()
 {
-    return ask(text, "Le fichier n'est pas remplacé : --force le remplace sans rien demander.");
+    return ask(messages::ReplaceDestination, "Le fichier n'est pas remplacé : --force le remplace sans rien demander.");
 }
 
-void ConsoleUi::error(const std::string& text)
+bool ConsoleUi::askReplaceProtectedDestination()
+{
+    return ask(messages::DestinationProtected,
+               "Le fichier n'est pas remplacé : --force remplace aussi une destination protégée en écriture.");
+}
+
+std::optional<std::string> ConsoleUi::askKey()
 {
     clearProgress();
-    Report(text);
+    return m_keySource ? m_keySource() : std::nullopt;
 }
 
-bool ConsoleUi::confirmation(const std::string& text)
+void ConsoleUi::error(const std::string& text, const std::string& cause)
 {
-    return ask(text, "Le fichier n'est pas effacé : --force remplace aussi une destination protégée en écriture.");
+    clearProgress();
+    Report(cause.empty() ? text : std::string(TrimEnd(text)) + " " + cause + ".");
 }
 
 void ConsoleUi::message(const std::string& text)

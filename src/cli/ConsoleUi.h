@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,15 +23,19 @@ bool IsYes(std::string_view answer);
 class ConsoleUi final : public JobUi
 {
 public:
+    // Gets the key when the job asks for it: key bytes, or nothing once it has said why not.
+    using KeySource = std::function<std::optional<std::string>()>;
+
     // `force` answers yes to both questions; `quiet` drops the success text; `showProgress` draws
     // the progress line.
-    ConsoleUi(bool force, bool quiet, bool showProgress);
+    ConsoleUi(bool force, bool quiet, bool showProgress, KeySource keySource = {});
 
     void attention(const std::string& text) override;
-    bool attentionYesNo(const std::string& text) override;
-    void error(const std::string& text) override;
-    bool confirmation(const std::string& text) override;
+    void error(const std::string& text, const std::string& cause) override;
     void message(const std::string& text) override;
+    bool askReplaceDestination() override;
+    bool askReplaceProtectedDestination() override;
+    std::optional<std::string> askKey() override;
 
     void setGaugeMaximum(std::int64_t maximum) override;
     void showProgressOver(Dialog dialog) override;
@@ -50,6 +56,7 @@ private:
     void drawProgress();
     void clearProgress();
 
+    KeySource m_keySource;
     bool m_force;
     bool m_quiet;
     bool m_showProgress;

@@ -3,6 +3,7 @@
 #include "Io.h"
 #include "Signals.h"
 #include "Terminal.h"
+#include "platform/posix/FileSystem.h"
 #include "scramble/KeyText.h"
 #include "scramble/ScrambleKind.h"
 
@@ -76,25 +77,10 @@ std::string TooLong(std::string count)
     return "La clef est trop longue : " + count + " caractères, " + std::to_string(MaxKeyLength) + " au maximum.";
 }
 
-std::string ReasonFor(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return "il n'existe pas";
-    case EACCES:
-    case EPERM:
-        return "accès refusé";
-    case EISDIR:
-        return "c'est un répertoire";
-    default:
-        return std::strerror(error);
-    }
-}
-
 KeyResult KeyFileFailure(const std::string& path, int error)
 {
     const std::string what = path == "-" ? "la clef sur l'entrée standard" : "le fichier de clef « " + path + " »";
-    return Refuse("Impossible de lire " + what + " : " + ReasonFor(error) + ".");
+    return Refuse("Impossible de lire " + what + " : " + posix::ErrorPhrase(error) + ".");
 }
 
 } // namespace
@@ -111,6 +97,10 @@ std::string_view WithoutFinalLineBreak(std::string_view text)
 
 KeyResult KeyFromUtf8(std::string_view text)
 {
+    // A key field cannot hold one, and a key of NULs would leave the bytes unchanged.
+    if (text.find('\0') != std::string_view::npos) {
+        return Refuse("La clef contient un caractère nul (U+0000) : une clef ne peut pas en contenir.");
+    }
     std::optional<std::string> bytes = KeyBytesFromUtf8(text);
     if (!bytes) {
         return Refuse(DescribeUnconvertible(FirstUnconvertibleCharacter(text)));

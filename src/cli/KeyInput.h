@@ -23,8 +23,8 @@ struct KeyResult
 std::string_view WithoutFinalLineBreak(std::string_view text);
 
 // The key bytes of UTF-8 text. Refused when the text is not UTF-8, holds a character that
-// Windows-1252 lacks (the message names it), or is longer than MaxKeyLength characters. Too short
-// is left to the dialogs' own check.
+// Windows-1252 lacks (the message names it), holds a NUL character, or is longer than MaxKeyLength characters. Too
+// short is left to the dialogs' own check.
 KeyResult KeyFromUtf8(std::string_view text);
 
 // The key stored in the file at `path`, "-" for standard input.

@@ -37,7 +37,8 @@ bool InstallStopHandlers()
     };
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    if (::sigaction(SIGPIPE, &ignore, nullptr) != 0) {
+    // A closed pipe and a file-size limit are write errors to report, not deaths.
+    if (::sigaction(SIGPIPE, &ignore, nullptr) != 0 || ::sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
         return false;
     }
 

@@ -3,7 +3,8 @@
 namespace vortan::cli {
 
 // SIGHUP, SIGINT and SIGTERM only raise a flag, so that the job removes its incomplete destination
-// and the terminal gets its echo back; SIGPIPE is ignored so that a closed pipe is a write error.
+// and the terminal gets its echo back; SIGPIPE and SIGXFSZ are ignored so that a closed pipe or a
+// file-size limit is a write error.
 // The handlers do not restart system calls: a blocked read returns EINTR. A stopping signal that
 // the parent process left ignored stays ignored. False when a handler could not be installed.
 bool InstallStopHandlers();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <termios.h>
 
 namespace vortan::cli {
 
@@ -34,14 +35,19 @@ public:
     };
 
     // Shows `prompt` and reads one line. With `hidden`, echo is off from before the prompt shows
-    // until the answer is in, and back on however the reading ends.
+    // until the answer is in (after a stop and resume too), and back on however the reading ends;
+    // the line is read without the terminal's line limit, erase and kill keys handled here.
     Answer ask(std::string_view prompt, bool hidden);
 
     bool write(std::string_view text);
 
 private:
     explicit Terminal(int fd) : m_fd(fd) {}
+    // Waits for input and reads some into `buffer` (their count in `got`); or the status that ends
+    // the answer: a stop, the end of input, a failure.
+    std::optional<Answer::Status> awaitInput(void* buffer, std::size_t size, std::size_t& got);
     Answer readLine();
+    Answer readHiddenLine(const termios& keys);
 
     int m_fd;
 };

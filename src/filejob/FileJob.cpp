@@ -4,8 +4,10 @@
 #include "scramble/KindByte.h"
 #include "scramble/Transform.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace vortan {
 
@@ -15,91 +17,400 @@ using posix::FileInfo;
 using posix::IoStatus;
 using posix::PathKind;
 
+// What a step gives back: nothing to go on with the next step, or how the job ended.
+using Step = std::optional<JobOutcome>;
+constexpr std::nullopt_t GoOn = std::nullopt;
+
 const char* ReadErrorText(Dialog dialog)
 {
     return dialog == Dialog::Form3 ? messages::ReadErrorKeyed : messages::ReadError;
 }
 
-// One job's open files; whatever is still open is closed when the job ends, however it ends.
-class JobFiles
+std::string Quoted(const std::string& path)
+{
+    return "« " + path + " »";
+}
+
+// "« /chemin » : permission refusée": which file, and why.
+std::string Cause(const std::string& file, const std::string& why)
+{
+    return file + " : " + why;
+}
+
+std::string Cause(const std::string& file, int error)
+{
+    return Cause(file, posix::ErrorPhrase(error));
+}
+
+std::string WhyNotARegularFile(const FileInfo& info)
+{
+    switch (info.kind) {
+    case PathKind::Directory:
+        return posix::ErrorPhrase(EISDIR);
+    case PathKind::Special:
+        return "c'est un fichier spécial (périphérique, tube ou socket)";
+    default:
+        return posix::ErrorPhrase(info.error != 0 ? info.error : ENOENT);
+    }
+}
+
+bool EndsWithSeparator(const std::string& path)
+{
+    return !path.empty() && path.back() == '/';
+}
+
+// One run from a source to a finished destination, as the steps it is made of. Whatever the job
+// opened or created and did not finish is closed and removed when it ends, however it ends.
+class FileJob
 {
 public:
-    JobFiles(posix::FileSystem& files, const FileJobRequest& request) : m_files(files), m_request(request) {}
-    JobFiles(const JobFiles&) = delete;
-    JobFiles& operator=(const JobFiles&) = delete;
-
-    ~JobFiles()
+    FileJob(const FileJobRequest& request, JobUi& ui, posix::FileSystem& files, std::mt19937& random)
+        : m_request(request), m_ui(ui), m_files(files), m_random(random)
     {
-        closeSource();
-        abandonDestination();
     }
+    FileJob(const FileJob&) = delete;
+    FileJob& operator=(const FileJob&) = delete;
+    ~FileJob();
 
-    bool openSource()
+    JobOutcome run()
     {
-        m_source = m_request.sourceStream >= 0 ? m_request.sourceStream : m_files.openForReading(m_request.sourcePath);
-        return m_source >= 0;
-    }
-
-    bool createDestination()
-    {
-        if (m_request.destinationStream >= 0) {
-            m_destination = m_request.destinationStream;
-            return true;
+        for (Step (FileJob::*step)() : {&FileJob::checkPaths, &FileJob::settleExistingDestination, &FileJob::openSource,
+                                        &FileJob::checkKindByte, &FileJob::takeKey, &FileJob::prepareBuffers,
+                                        &FileJob::createDestination, &FileJob::writeKindByte, &FileJob::copyBlocks}) {
+            if (const Step end = (this->*step)()) {
+                return *end;
+            }
         }
-        m_destination = m_files.createExclusive(m_request.destinationPath);
-        if (m_destination < 0) {
-            return false;
-        }
-        m_created = m_files.inspect(m_destination);
-        return true;
-    }
-
-    int source() const { return m_source; }
-    int destination() const { return m_destination; }
-
-    void closeSource()
-    {
-        if (m_source >= 0 && m_request.sourceStream < 0) {
-            m_files.close(m_source);
-        }
-        m_source = -1;
-    }
-
-    // Gives the finished destination its permission bits and closes it; false when the close
-    // reports that written data did not reach the file.
-    bool finishDestination(mode_t attributes)
-    {
-        if (m_request.destinationStream >= 0) {
-            m_destination = -1;
-            return true;
-        }
-        // A file system without permissions refuses this; the job does not fail for it.
-        m_files.setAttributes(m_destination, attributes);
-        const bool closed = m_files.close(m_destination);
-        m_destination = -1;
-        if (!closed) {
-            m_files.removeIfSame(m_request.destinationPath, m_created);
-        }
-        return closed;
-    }
-
-    // Closes and removes a destination this job created and did not finish.
-    void abandonDestination()
-    {
-        if (m_destination >= 0 && m_request.destinationStream < 0) {
-            m_files.close(m_destination);
-            m_files.removeIfSame(m_request.destinationPath, m_created);
-        }
-        m_destination = -1;
+        return finish();
     }
 
 private:
-    posix::FileSystem& m_files;
+    Step checkPaths();
+    Step settleExistingDestination();
+    Step openSource();
+    Step checkKindByte();
+    Step takeKey();
+    Step prepareBuffers();
+    Step createDestination();
+    Step writeKindByte();
+    Step copyBlocks();
+    JobOutcome finish();
+
+    bool sourceIsStream() const { return m_request.sourceStream >= 0; }
+    bool destinationIsStream() const { return m_request.destinationStream >= 0; }
+    int destinationFd() const { return destinationIsStream() ? m_request.destinationStream : m_new.fd; }
+    std::string sourceName() const { return sourceIsStream() ? "l'entrée standard" : Quoted(m_request.sourcePath); }
+    std::string destinationName() const
+    {
+        return destinationIsStream() ? "la sortie standard" : Quoted(m_request.destinationPath);
+    }
+
+    Step quit(const char* text, const std::string& cause = {})
+    {
+        m_ui.error(text, cause);
+        return JobOutcome::Quit;
+    }
+    bool stopRequested() { return m_ui.cancelRequested(); }
+    // Closes and drops what the job has open; removes a new file that was not put in place.
+    void abandon();
+    void hideProgress();
+    // The end of a job whose block loop or finishing failed: nothing new is left behind.
+    Step fail(bool cancelled, const char* text, const std::string& cause)
+    {
+        abandon();
+        hideProgress();
+        if (cancelled) {
+            return JobOutcome::Cancelled;
+        }
+        return quit(text, cause);
+    }
+
     const FileJobRequest& m_request;
-    int m_source = -1;
-    int m_destination = -1;
-    FileInfo m_created;
+    JobUi& m_ui;
+    posix::FileSystem& m_files;
+    std::mt19937& m_random;
+
+    FileInfo m_source;      // the source as opened
+    FileInfo m_destination; // what stands at the destination path; Missing when it is free
+    FileInfo m_replacing;   // what the user agreed to replace; Missing for nothing
+    int m_sourceFd = -1;
+    posix::TemporaryFile m_new;
+    std::string m_keyBytes;
+    std::unique_ptr<Key> m_key;
+    std::unique_ptr<std::uint8_t[]> m_chunk;
+    bool m_progressShown = false;
 };
+
+FileJob::~FileJob()
+{
+    // Reached with work left only when a step threw: the front end reports that.
+    abandon();
+    try {
+        hideProgress();
+    } catch (...) {
+    }
+}
+
+void FileJob::abandon()
+{
+    if (m_sourceFd >= 0 && !sourceIsStream()) {
+        m_files.close(m_sourceFd);
+    }
+    m_sourceFd = -1;
+    if (m_new.fd >= 0) {
+        m_files.close(m_new.fd); // an unnamed file is gone with its last descriptor
+        m_new.fd = -1;
+    }
+    if (!m_new.hiddenPath.empty()) {
+        m_files.removeIfSame(m_new.hiddenPath, m_new.created);
+        m_new.hiddenPath.clear();
+    }
+}
+
+void FileJob::hideProgress()
+{
+    if (m_progressShown) {
+        m_progressShown = false;
+        m_ui.hideProgress();
+    }
+}
+
+// The source must be a regular file; the destination must not be the source, the key file or a
+// special file. Nothing is asked or touched yet.
+Step FileJob::checkPaths()
+{
+    if (sourceIsStream()) {
+        m_source = m_files.inspect(m_request.sourceStream);
+    } else {
+        if (m_request.sourcePath.empty()) {
+            return quit(messages::NoSource);
+        }
+        m_source = m_files.inspect(m_request.sourcePath);
+        if (m_source.kind != PathKind::RegularFile) {
+            return quit(messages::SourceMissing, Cause(sourceName(), WhyNotARegularFile(m_source)));
+        }
+    }
+
+    FileInfo followed;
+    if (destinationIsStream()) {
+        followed = m_files.inspect(m_request.destinationStream);
+        m_destination = followed;
+    } else {
+        if (m_request.destinationPath.empty()) {
+            return quit(messages::NoDestination);
+        }
+        // Judged on the entry itself: a link there is replaced like a file, never followed.
+        m_destination = m_files.inspectEntry(m_request.destinationPath);
+        if (m_destination.kind == PathKind::Special) {
+            return quit(messages::WriteError, Cause(destinationName(), WhyNotARegularFile(m_destination)));
+        }
+        followed = m_files.inspect(m_request.destinationPath);
+    }
+    // Replacing the source or the key file by the job's output would destroy what it reads.
+    const auto names = [&followed, this](const FileInfo& file) {
+        return file.kind == PathKind::RegularFile && (file.sameFileAs(followed) || file.sameFileAs(m_destination));
+    };
+    if (names(m_source)) {
+        return quit(messages::SameFile);
+    }
+    if (!m_request.keyFilePath.empty() && names(m_files.inspect(m_request.keyFilePath))) {
+        return quit(messages::DestinationIsKeyFile);
+    }
+    return GoOn;
+}
+
+// A file or link at the destination path is replaced only after a yes, and only when it can be:
+// the old file itself stays untouched until the new one takes its place.
+Step FileJob::settleExistingDestination()
+{
+    if (destinationIsStream() ||
+        (m_destination.kind != PathKind::RegularFile && m_destination.kind != PathKind::SymbolicLink)) {
+        return GoOn;
+    }
+    if (!m_ui.askReplaceDestination()) {
+        return JobOutcome::Quit;
+    }
+    if (const int blocker = m_files.replaceBlocker(m_request.destinationPath)) {
+        return quit(messages::DestinationNotDeleted, Cause(destinationName(), blocker));
+    }
+    if (m_destination.kind == PathKind::RegularFile && posix::IsReadOnly(m_destination.attributes) &&
+        !m_ui.askReplaceProtectedDestination()) {
+        return JobOutcome::Quit;
+    }
+    m_replacing = m_destination;
+    return GoOn;
+}
+
+Step FileJob::openSource()
+{
+    m_sourceFd = sourceIsStream() ? m_request.sourceStream : m_files.openForReading(m_request.sourcePath);
+    if (m_sourceFd < 0) {
+        return quit(ReadErrorText(m_request.dialog), Cause(sourceName(), errno));
+    }
+    m_source = m_files.inspect(m_sourceFd);
+    if (m_source.kind == PathKind::RegularFile) {
+        m_ui.setGaugeMaximum(m_source.size);
+    }
+    return GoOn;
+}
+
+// Unscrambling a CS kind: the first byte must be a kind byte of the chosen kind.
+Step FileJob::checkKindByte()
+{
+    if (m_request.direction != JobDirection::Unscramble || !IsCsKind(m_request.kind)) {
+        return GoOn;
+    }
+    std::uint8_t kindByte = 0;
+    const posix::IoResult read = posix::ReadFull(m_files, m_sourceFd, &kindByte, 1, [this] { return stopRequested(); });
+    if (read.status == IoStatus::Interrupted) {
+        return JobOutcome::Cancelled;
+    }
+    if (read.status == IoStatus::Failed) {
+        abandon();
+        return quit(ReadErrorText(m_request.dialog), Cause(sourceName(), read.error));
+    }
+    if (read.bytes == 0 || !CheckKindByte(m_request.kind, kindByte)) {
+        abandon();
+        m_ui.error(messages::WrongFormat, {});
+        return JobOutcome::WrongFormat;
+    }
+    return GoOn;
+}
+
+// A front end that asks for the key late does it here, once every file question is settled.
+Step FileJob::takeKey()
+{
+    if (!IsKeyedKind(m_request.kind)) {
+        return GoOn;
+    }
+    if (m_request.key) {
+        m_keyBytes = *m_request.key;
+        return GoOn;
+    }
+    std::optional<std::string> asked = m_ui.askKey();
+    if (!asked) {
+        abandon();
+        return stopRequested() ? JobOutcome::Cancelled : JobOutcome::KeyRefused;
+    }
+    if (const char* refusal = KeyCheckFailure(m_request.dialog, m_request.kind, asked->size())) {
+        abandon();
+        m_ui.attention(refusal);
+        return JobOutcome::KeyRefused;
+    }
+    m_keyBytes = std::move(*asked);
+    return GoOn;
+}
+
+// Memory comes before any file is made: a job that cannot get it leaves nothing behind.
+Step FileJob::prepareBuffers()
+{
+    m_chunk = m_files.allocate(JobChunkSize);
+    if (!m_chunk) {
+        abandon();
+        return quit(messages::OutOfMemory);
+    }
+    m_key = std::make_unique<Key>(m_keyBytes);
+    return GoOn;
+}
+
+Step FileJob::createDestination()
+{
+    if (destinationIsStream()) {
+        return GoOn;
+    }
+    if (m_destination.kind == PathKind::Directory || EndsWithSeparator(m_request.destinationPath)) {
+        abandon();
+        return quit(messages::WriteError, Cause(destinationName(), EISDIR));
+    }
+    m_new = m_files.createTemporary(m_request.destinationPath);
+    if (m_new.fd < 0) {
+        const int error = errno;
+        abandon();
+        return quit(messages::WriteError, Cause(destinationName(), error));
+    }
+    return GoOn;
+}
+
+Step FileJob::writeKindByte()
+{
+    if (m_request.direction != JobDirection::Scramble || !IsCsKind(m_request.kind)) {
+        return GoOn;
+    }
+    const std::uint8_t kindByte = MakeKindByte(m_request.kind, m_random);
+    const posix::IoResult written =
+        posix::WriteAll(m_files, destinationFd(), &kindByte, 1, [this] { return stopRequested(); });
+    if (written.status != IoStatus::Done) {
+        return fail(written.status == IoStatus::Interrupted, messages::WriteError,
+                    Cause(destinationName(), written.error));
+    }
+    return GoOn;
+}
+
+// Whole chunks of whole scramble blocks: the bytes are exactly those of a block-by-block loop.
+Step FileJob::copyBlocks()
+{
+    TransformState state;
+    const int destination = destinationFd();
+    const auto stop = [this] { return stopRequested(); };
+    std::int64_t byteCount = 0;
+    m_ui.showProgressOver(m_request.dialog);
+    m_progressShown = true;
+    for (;;) {
+        if (stopRequested()) {
+            return fail(true, nullptr, {});
+        }
+        const posix::IoResult read = posix::ReadFull(m_files, m_sourceFd, m_chunk.get(), JobChunkSize, stop);
+        if (read.status != IoStatus::Done) {
+            return fail(read.status == IoStatus::Interrupted, ReadErrorText(m_request.dialog),
+                        Cause(sourceName(), read.error));
+        }
+        if (read.bytes == 0) {
+            return GoOn;
+        }
+        byteCount += static_cast<std::int64_t>(read.bytes);
+        m_ui.setGaugeProgress(byteCount);
+        TransformChunk(state, m_request.kind, m_request.direction, *m_key, m_chunk.get(), read.bytes);
+        const posix::IoResult written = posix::WriteAll(m_files, destination, m_chunk.get(), read.bytes, stop);
+        if (written.status != IoStatus::Done) {
+            return fail(written.status == IoStatus::Interrupted, messages::WriteError,
+                        Cause(destinationName(), written.error));
+        }
+        if (read.bytes < JobChunkSize) {
+            return GoOn; // ReadFull came back short: the source has ended
+        }
+    }
+}
+
+// The new file gets its permission bits, is closed and only then takes the destination's place.
+JobOutcome FileJob::finish()
+{
+    if (m_sourceFd >= 0 && !sourceIsStream()) {
+        m_files.close(m_sourceFd);
+    }
+    m_sourceFd = -1;
+    if (!destinationIsStream()) {
+        // One made from a pipe gets the bits of a new file. A file system without permissions
+        // refuses the change; the job does not fail for it.
+        const mode_t attributes = m_source.kind == PathKind::RegularFile ? posix::CopiedAttributes(m_source.attributes)
+                                                                         : m_files.newFileAttributes();
+        m_files.setAttributes(m_new.fd, attributes);
+        if (!m_files.nameTemporary(m_new, m_request.destinationPath)) {
+            return *fail(false, messages::WriteError, Cause(destinationName(), errno));
+        }
+        const int fd = m_new.fd;
+        m_new.fd = -1;
+        if (!m_files.close(fd)) {
+            return *fail(false, messages::WriteError, Cause(destinationName(), errno));
+        }
+        if (!m_files.placeTemporary(m_new, m_request.destinationPath, m_replacing)) {
+            return *fail(false, messages::WriteError, Cause(destinationName(), errno));
+        }
+        m_new.hiddenPath.clear();
+    }
+    hideProgress();
+    m_ui.message(m_request.direction == JobDirection::Scramble ? messages::Scrambled : messages::Unscrambled);
+    return JobOutcome::Succeeded;
+}
 
 } // namespace
 
@@ -134,165 +445,27 @@ JobOutcome RunOkCommand(const FileJobRequest& request, JobUi& ui, posix::FileSys
     if (request.dialog != Dialog::form2) {
         random = GeneratorSeededFromTimeOfDay();
     }
-    if (const char* refusal = KeyCheckFailure(request.dialog, request.kind, request.key.size())) {
-        ui.attention(refusal);
-        return JobOutcome::KeyRefused;
+    if (request.key) {
+        if (const char* refusal = KeyCheckFailure(request.dialog, request.kind, request.key->size())) {
+            ui.attention(refusal);
+            return JobOutcome::KeyRefused;
+        }
     }
     return RunFileJob(request, ui, files, random);
 }
 
 JobOutcome RunFileJob(const FileJobRequest& request, JobUi& ui, posix::FileSystem& files, std::mt19937& random)
 {
-    const auto quit = [&ui](const char* text) {
-        ui.error(text);
-        return JobOutcome::Quit;
-    };
-    const auto stop = [&ui] { return ui.cancelRequested(); };
-    const bool sourceIsStream = request.sourceStream >= 0;
-    const bool destinationIsStream = request.destinationStream >= 0;
-
-    FileInfo source;
-    if (sourceIsStream) {
-        source = files.inspect(request.sourceStream);
-    } else {
-        if (request.sourcePath.empty()) {
-            return quit(messages::NoSource);
-        }
-        source = files.inspect(request.sourcePath);
-        if (source.kind != PathKind::RegularFile) {
-            return quit(messages::SourceMissing);
-        }
+    // Nothing escapes a job: by the time the error is shown, the job has cleaned up after itself.
+    try {
+        FileJob job(request, ui, files, random);
+        return job.run();
+    } catch (const std::bad_alloc&) {
+        ui.error(messages::OutOfMemory, {});
+    } catch (...) {
+        ui.error(messages::UnexpectedFailure, {});
     }
-
-    if (destinationIsStream) {
-        if (source.kind == PathKind::RegularFile && source.sameFileAs(files.inspect(request.destinationStream))) {
-            return quit(messages::SameFile);
-        }
-    } else {
-        if (request.destinationPath.empty()) {
-            return quit(messages::NoDestination);
-        }
-        const FileInfo destination = files.inspect(request.destinationPath);
-        if (destination.kind == PathKind::Special) {
-            return quit(messages::WriteError);
-        }
-        if (destination.kind == PathKind::RegularFile) {
-            // Replacing the source by itself would delete it: refuse before asking.
-            if (source.sameFileAs(destination)) {
-                return quit(messages::SameFile);
-            }
-            if (!ui.attentionYesNo(messages::ReplaceDestination)) {
-                return JobOutcome::Quit;
-            }
-            if (!files.deleteFile(request.destinationPath)) {
-                if (!ui.confirmation(messages::DestinationProtected)) {
-                    return JobOutcome::Quit;
-                }
-                files.clearReadOnly(request.destinationPath);
-                if (!files.deleteFile(request.destinationPath)) {
-                    return quit(messages::DestinationNotDeleted);
-                }
-            }
-        }
-    }
-
-    JobFiles open(files, request);
-    if (!open.openSource()) {
-        return quit(ReadErrorText(request.dialog));
-    }
-    const FileInfo opened = files.inspect(open.source());
-    if (opened.kind == PathKind::RegularFile) {
-        ui.setGaugeMaximum(opened.size);
-    }
-
-    if (request.direction == JobDirection::Unscramble && IsCsKind(request.kind)) {
-        std::uint8_t kindByte = 0;
-        const posix::IoResult read = posix::ReadFull(files, open.source(), &kindByte, 1, stop);
-        if (read.status == IoStatus::Interrupted) {
-            return JobOutcome::Cancelled;
-        }
-        if (read.status == IoStatus::Failed) {
-            open.closeSource();
-            return quit(ReadErrorText(request.dialog));
-        }
-        if (read.bytes == 0 || !CheckKindByte(request.kind, kindByte)) {
-            open.closeSource();
-            ui.error(messages::WrongFormat);
-            return JobOutcome::WrongFormat;
-        }
-    }
-
-    if (!open.createDestination()) {
-        open.closeSource();
-        return quit(messages::WriteError);
-    }
-    if (request.direction == JobDirection::Scramble && IsCsKind(request.kind)) {
-        const std::uint8_t kindByte = MakeKindByte(request.kind, random);
-        const posix::IoResult written = posix::WriteAll(files, open.destination(), &kindByte, 1, stop);
-        if (written.status == IoStatus::Interrupted) {
-            return JobOutcome::Cancelled;
-        }
-        if (written.status == IoStatus::Failed) {
-            open.closeSource();
-            open.abandonDestination();
-            return quit(messages::WriteError);
-        }
-    }
-
-    TransformState state;
-    const Key key(IsKeyedKind(request.kind) ? request.key : std::string());
-    const auto chunk = std::make_unique<std::uint8_t[]>(JobChunkSize);
-    std::int64_t byteCount = 0;
-    const char* failure = nullptr;
-    bool cancelled = false;
-    ui.showProgressOver(request.dialog);
-
-    for (;;) {
-        if (ui.cancelRequested()) {
-            cancelled = true;
-            break;
-        }
-        const posix::IoResult read = posix::ReadFull(files, open.source(), chunk.get(), JobChunkSize, stop);
-        if (read.status != IoStatus::Done) {
-            cancelled = read.status == IoStatus::Interrupted;
-            failure = ReadErrorText(request.dialog);
-            break;
-        }
-        if (read.bytes == 0) {
-            break;
-        }
-        byteCount += static_cast<std::int64_t>(read.bytes);
-        ui.setGaugeProgress(byteCount);
-        TransformChunk(state, request.kind, request.direction, key, chunk.get(), read.bytes);
-        const posix::IoResult written = posix::WriteAll(files, open.destination(), chunk.get(), read.bytes, stop);
-        if (written.status != IoStatus::Done) {
-            cancelled = written.status == IoStatus::Interrupted;
-            failure = messages::WriteError;
-            break;
-        }
-        if (read.bytes < JobChunkSize) {
-            break; // ReadFull came back short: the source has ended
-        }
-    }
-
-    open.closeSource();
-    if (cancelled || failure != nullptr) {
-        open.abandonDestination();
-        ui.hideProgress();
-        if (cancelled) {
-            return JobOutcome::Cancelled;
-        }
-        return quit(failure);
-    }
-    // The destination takes the source's permission bits; one made from a pipe, those of a new file.
-    const mode_t attributes = opened.kind == PathKind::RegularFile ? opened.attributes : files.newFileAttributes();
-    if (!open.finishDestination(attributes)) {
-        ui.hideProgress();
-        return quit(messages::WriteError);
-    }
-    ui.hideProgress();
-    ui.message(request.direction == JobDirection::Scramble ? messages::Scrambled : messages::Unscrambled);
-    return JobOutcome::Succeeded;
+    return JobOutcome::Quit;
 }
 
 } // namespace vortan

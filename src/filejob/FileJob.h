@@ -5,6 +5,7 @@
 #include "scramble/ScrambleKind.h"
 
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -30,12 +31,16 @@ struct FileJobRequest
     Dialog dialog = Dialog::Form4;
     ScrambleKind kind = ScrambleKind::SimpleCS;
     JobDirection direction = JobDirection::Scramble;
-    std::string key; // key bytes (Windows-1252), one per character; keyless kinds ignore it
+    // Key bytes (Windows-1252), one per character; keyless kinds ignore it. Nothing: the front end
+    // gives it through JobUi::askKey once the files are checked, before anything is created.
+    std::optional<std::string> key = std::string();
     std::string sourcePath;
     std::string destinationPath;
     // Open descriptors used in place of the paths (the command-line tool's "-"); -1 for none.
     int sourceStream = -1;
     int destinationStream = -1;
+    // The file the key was read from, which the destination must never replace; empty for none.
+    std::string keyFilePath{};
 };
 
 // Bytes read and written per system call: whole scramble blocks, so the bytes are exactly those of
@@ -53,7 +58,8 @@ const char* KeyCheckFailure(Dialog dialog, ScrambleKind kind, std::size_t keyLen
 JobOutcome RunOkCommand(const FileJobRequest& request, JobUi& ui, posix::FileSystem& files);
 
 // The file job alone: checks, prompts, the block loop and the report. Every outcome reaches the
-// user through `ui` before this returns.
+// user through `ui` before this returns. The new file is written beside the destination and put in
+// its place only once complete, so a failed job leaves every file as it found it.
 JobOutcome RunFileJob(const FileJobRequest& request, JobUi& ui, posix::FileSystem& files, std::mt19937& random);
 
 } // namespace vortan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vortan {
@@ -22,14 +23,22 @@ public:
 
     // Attention box, caption "ATTENTION ! ", no icon, one OK button.
     virtual void attention(const std::string& text) = 0;
-    // Attention box with Yes and No; true for Yes.
-    virtual bool attentionYesNo(const std::string& text) = 0;
-    // Error box, caption "Erreur", error icon, OK.
-    virtual void error(const std::string& text) = 0;
-    // Confirmation box, caption "Confirmation", "&Oui" (default) and "&Non"; true only for "&Oui".
-    virtual bool confirmation(const std::string& text) = 0;
+    // Error box, caption "Erreur", error icon, OK. `cause` says which file and why, in French, or
+    // is empty; the box keeps `text` as it is and shows the cause apart (the box's details).
+    virtual void error(const std::string& text, const std::string& cause) = 0;
     // Plain message box captioned with the application's title, no icon, OK.
     virtual void message(const std::string& text) = 0;
+
+    // The two questions a job asks, each its own call so that a front end knows what it answers.
+    // A file is at the destination path: replace it? (attention box, Yes and No; true for Yes)
+    virtual bool askReplaceDestination() = 0;
+    // The destination is write-protected: replace it all the same? (confirmation box, "&Oui" the
+    // default and "&Non"; true only for "&Oui")
+    virtual bool askReplaceProtectedDestination() = 0;
+
+    // A front end that asks for the key only once the files are settled (the command-line tool)
+    // gives it here: key bytes, or nothing when it could not get one (it has said why).
+    virtual std::optional<std::string> askKey() { return std::nullopt; }
 
     // The progress gauge: its maximum is set before the window shows over the dialog.
     virtual void setGaugeMaximum(std::int64_t maximum) = 0;

@@ -10,6 +10,7 @@ inline constexpr const char* NoSource = "Vous avez oublié de préciser le fichi
 inline constexpr const char* SourceMissing = "Le fichier source n'existe pas !";
 inline constexpr const char* NoDestination = "Vous avez oublié de préciser le fichier de destination !";
 inline constexpr const char* SameFile = "Le fichier source et le fichier de destination sont identiques !";
+inline constexpr const char* DestinationIsKeyFile = "Le fichier de destination est le fichier de la clef !";
 inline constexpr const char* ReplaceDestination = "Le fichier de DESTINATION existe déjà. Voulez-vous le remplacer ?";
 inline constexpr const char* DestinationProtected =
     "Le fichier de destination est protégé en écriture ! Voulez-vous tout de même l'effacer ?";
@@ -20,5 +21,7 @@ inline constexpr const char* WrongFormat = "Le fichier source n'est pas au bon f
 inline constexpr const char* WriteError = "Erreur survenue lors de l'écriture !";
 inline constexpr const char* Scrambled = "Le fichier a été crypté avec succès !";
 inline constexpr const char* Unscrambled = "Le fichier a été décrypté avec succès !";
+inline constexpr const char* OutOfMemory = "Mémoire insuffisante : le travail n'a pas été fait !";
+inline constexpr const char* UnexpectedFailure = "Erreur inattendue : le travail a été abandonné !";
 
 } // namespace vortan::messages

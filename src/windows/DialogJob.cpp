@@ -5,6 +5,7 @@
 #include "crypteur.h"
 #include "crypticx.h"
 #include "decrypte.h"
+#include "filejob/Messages.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "progress.h"
 #include "scramble/KeyText.h"
@@ -20,16 +21,19 @@ class WindowJobUi : public JobUi
 {
 public:
     void attention(const std::string& text) override { platform::Boxes().attention(QString::fromStdString(text)); }
-    bool attentionYesNo(const std::string& text) override
+    void error(const std::string& text, const std::string& cause) override
     {
-        return platform::Boxes().attentionYesNo(QString::fromStdString(text));
-    }
-    void error(const std::string& text) override { platform::Boxes().error(QString::fromStdString(text)); }
-    bool confirmation(const std::string& text) override
-    {
-        return platform::Boxes().confirmation(QString::fromStdString(text));
+        platform::Boxes().error(QString::fromStdString(text), QString::fromStdString(cause));
     }
     void message(const std::string& text) override { platform::Boxes().message(QString::fromStdString(text)); }
+    bool askReplaceDestination() override
+    {
+        return platform::Boxes().attentionYesNo(QString::fromUtf8(messages::ReplaceDestination));
+    }
+    bool askReplaceProtectedDestination() override
+    {
+        return platform::Boxes().confirmation(QString::fromUtf8(messages::DestinationProtected));
+    }
 
     void setGaugeMaximum(std::int64_t maximum) override { avance->Gauge1->setMaxValue(maximum); }
     void showProgressOver(Dialog dialog) override { avance->ShowOver(DialogWindow(dialog)); }

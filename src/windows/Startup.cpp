@@ -17,7 +17,9 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <csignal>
 #include <exception>
+#include <new>
 
 namespace vortan {
 
@@ -78,6 +80,8 @@ bool VortanApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        ReportError("Mémoire insuffisante");
     } catch (const std::exception& error) {
         ReportError(error.what());
     }
@@ -128,6 +132,8 @@ void DestroyWindows()
 
 int RunVortan(int& argc, char** argv)
 {
+    // Past a file-size limit a write must fail and be reported, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     VortanApplication application(argc, argv);
     SetUpApplication(application);
     ApplicationHelpFile = QStringLiteral("Vortan.hlp");

@@ -1,5 +1,6 @@
 #include "CliHarness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,9 +12,11 @@
 #include <poll.h>
 #include <random>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -130,6 +133,25 @@ void Child::write(const std::string& data)
             return; // the child stopped reading; its outcome tells the rest
         }
         done += static_cast<std::size_t>(put);
+    }
+}
+
+bool Child::waitUntilInputRead()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        int pending = 0;
+        // On a pipe, either end tells how many bytes wait in it.
+        if (::ioctl(m_in, FIONREAD, &pending) != 0) {
+            return false;
+        }
+        if (pending == 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
@@ -282,6 +304,15 @@ bool PseudoTerminal::echoOn() const
 {
     termios attributes{};
     return ::tcgetattr(m_slave, &attributes) == 0 && (attributes.c_lflag & ECHO) != 0;
+}
+
+void PseudoTerminal::turnEchoOn()
+{
+    termios attributes{};
+    if (::tcgetattr(m_slave, &attributes) == 0) {
+        attributes.c_lflag |= ECHO | ICANON;
+        ::tcsetattr(m_slave, TCSANOW, &attributes);
+    }
 }
 
 TempDir::TempDir()

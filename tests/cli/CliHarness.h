@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/types.h>
@@ -39,6 +41,9 @@ public:
     pid_t pid() const { return m_pid; }
     // Writes to its standard input now, blocking; fine for less than a pipe's capacity.
     void write(const std::string& data);
+    // Waits, within a generous hang guard, until the child has read everything written to its
+    // standard input; false when it did not.
+    bool waitUntilInputRead();
     // Closes the reading end of its standard output, as a reader that went away.
     void closeOutput();
     // Feeds `input`, closes standard input unless `keepInputOpen`, gathers both outputs and waits
@@ -76,6 +81,8 @@ public:
     // Everything the terminal has shown so far.
     const std::string& shown() const { return m_shown; }
     bool echoOn() const;
+    // As a shell does when it takes the terminal back from a stopped job.
+    void turnEchoOn();
 
 private:
     // False when nothing came within `timeoutMs`.
@@ -107,6 +114,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path); // fails the test when it cannot
 bool Exists(const std::string& path);          // without following a final link
 std::string RandomBytes(std::size_t size, unsigned seed);
+using test::NamesIn;
 
 inline bool Contains(const std::string& text, const std::string& part)
 {

@@ -355,7 +355,10 @@ TEST_P(CliJobFails, WithTheJobsTextAndNoDestination)
     arguments.insert(arguments.end(), {dir.path("source"), dir.path("destination")});
     const Outcome outcome = RunCli(arguments);
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "vortan-cli: " + row.says + "\n");
+    const std::string quotedSource = "« " + dir.path("source") + " »";
+    EXPECT_EQ(outcome.err, "vortan-cli: " + row.says +
+                               (row.sourceExists ? "" : " " + quotedSource + " : fichier ou dossier introuvable.") +
+                               "\n");
     EXPECT_FALSE(Exists(dir.path("destination")));
 }
 
@@ -380,7 +383,8 @@ TEST(CliStandardOutput, FullDeviceIsAWriteError)
     const Outcome outcome = RunCli({"scramble", "--kind", "simple-om", dir.path("plain"), "-"}, std::string(),
                                    {{STDOUT_FILENO, "/dev/full", O_WRONLY}});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, std::string("vortan-cli: ") + messages::WriteError + "\n");
+    EXPECT_EQ(outcome.err,
+              std::string("vortan-cli: ") + messages::WriteError + " la sortie standard : disque plein.\n");
 }
 
 TEST(CliStandardOutput, ReaderGoneIsAWriteErrorNotADeath)

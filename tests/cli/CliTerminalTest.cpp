@@ -7,30 +7,19 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace vortan::clitest {
 namespace {
 
-// Waits, within a generous hang guard, until `path` exists.
-bool AppearsSoon(const std::string& path)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 struct StopRow
 {
     std::string name;
     int signal;
     int exitCode;
+    bool existing; // a file was at the destination and --force said to replace it
 
     friend void PrintTo(const StopRow& row, std::ostream* os) { *os << row.name; }
 };
@@ -40,25 +29,46 @@ class CliStop : public ::testing::TestWithParam<StopRow>
 };
 
 // The source is a pipe that stays open: the job is blocked reading it when the signal comes.
-TEST_P(CliStop, RemovesTheIncompleteDestination)
+TEST_P(CliStop, LeavesTheDestinationAsItWas)
 {
+    const StopRow& row = GetParam();
     const TempDir dir;
     const std::string destination = dir.path("out");
-    Child child({"scramble", "--kind", "simple-cs", "-", destination});
+    const std::string old = "the file the user had";
+    std::vector<std::string> arguments = {"scramble", "--kind", "simple-cs", "-", destination};
+    if (row.existing) {
+        WriteFile(destination, old);
+        arguments.push_back("--force");
+    }
+    Child child(arguments);
     child.write(RandomBytes(5000, 1));
-    // The destination is created after the handlers are in place.
-    ASSERT_TRUE(AppearsSoon(destination));
-    ASSERT_EQ(::kill(child.pid(), GetParam().signal), 0);
+    // Once its input is read the job is in its block loop, its new file made.
+    ASSERT_TRUE(child.waitUntilInputRead());
+    ASSERT_EQ(::kill(child.pid(), row.signal), 0);
     const Outcome outcome = child.finish(std::string(), true);
-    EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.exitCode, GetParam().exitCode) << outcome.err;
-    EXPECT_TRUE(Contains(outcome.err, "interrompu")) << outcome.err;
-    EXPECT_FALSE(Exists(destination));
+    if (row.signal == SIGKILL) {
+        EXPECT_EQ(outcome.signal, SIGKILL);
+    } else {
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.exitCode, row.exitCode) << outcome.err;
+        EXPECT_TRUE(Contains(outcome.err, "interrompu")) << outcome.err;
+    }
+    if (row.existing) {
+        EXPECT_EQ(ReadFile(destination), old);
+    } else {
+        EXPECT_FALSE(Exists(destination));
+    }
+    // Not even a hidden half-written file: an unnamed one goes with the process.
+    EXPECT_EQ(NamesIn(dir.path(".")), std::vector<std::string>(row.existing ? 1 : 0, "out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CliStop,
-                         ::testing::Values(StopRow{"Interrupt", SIGINT, 130}, StopRow{"Terminate", SIGTERM, 143},
-                                           StopRow{"HangUp", SIGHUP, 129}),
+                         ::testing::Values(StopRow{"Interrupt", SIGINT, 130, false},
+                                           StopRow{"Terminate", SIGTERM, 143, false},
+                                           StopRow{"HangUp", SIGHUP, 129, false},
+                                           StopRow{"InterruptOverAnExistingFile", SIGINT, 130, true},
+                                           StopRow{"KilledOverAnExistingFile", SIGKILL, 0, true},
+                                           StopRow{"KilledWithNoFileThere", SIGKILL, 0, false}),
                          RowName());
 
 TEST(CliStandardOutputTerminal, IsAUsageError)
@@ -133,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 0,
                                 ""},
                       PromptRow{"UnscrambleAsksOnce", JobDirection::Unscramble, {{"Clef : ", Key + "\n"}}, 0, ""},
+                      PromptRow{"EraseKeyRemovesACharacter",
+                                JobDirection::Unscramble,
+                                {{"Clef : ", "abé\x7f\x7f"
+                                             "bc\n"}},
+                                0,
+                                ""},
+                      PromptRow{
+                          "KillKeyStartsAgain", JobDirection::Unscramble, {{"Clef : ", "xyz\x15" + Key + "\n"}}, 0, ""},
                       PromptRow{"KeysDiffer",
                                 JobDirection::Scramble,
                                 {{"Clef : ", Key + "\n"}, {"Confirmez la clef : ", "abd\n"}},
@@ -145,6 +163,106 @@ INSTANTIATE_TEST_SUITE_P(
                                 130,
                                 ""}),
     RowName());
+
+// Stops the child as Ctrl-Z would, gives the terminal back its echo as the shell does, and lets the
+// child go on as fg would.
+void StopAndResume(const Child& child, PseudoTerminal& terminal)
+{
+    ASSERT_EQ(::kill(child.pid(), SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child.pid(), &status, WUNTRACED), child.pid());
+    ASSERT_TRUE(WIFSTOPPED(status));
+    terminal.turnEchoOn();
+    ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
+}
+
+bool EchoTurnsOffSoon(const PseudoTerminal& terminal)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (terminal.echoOn()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(CliKeyPromptResumed, KeepsTheKeyHidden)
+{
+    PseudoTerminal terminal;
+    const TempDir dir;
+    const std::string plain = RandomBytes(3000, 12);
+    WriteFile(dir.path("source"), plain);
+    Child child({"scramble", "--kind", "keyed-cs", dir.path("source"), dir.path("out")}, ControllingTerminal(terminal));
+    ASSERT_TRUE(terminal.waitFor("Clef : ")) << terminal.shown();
+    StopAndResume(child, terminal);
+    ASSERT_TRUE(EchoTurnsOffSoon(terminal)) << "echo stayed on after the job went on";
+    terminal.type("secret1\n");
+    ASSERT_TRUE(terminal.waitFor("Confirmez la clef : ")) << terminal.shown();
+    terminal.type("secret1\n");
+    const Outcome outcome = child.finish();
+    terminal.drain();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_FALSE(Contains(terminal.shown(), "secret")) << terminal.shown();
+    EXPECT_TRUE(ScrambledByTheRules(ScrambleKind::KeyedCS, "secret1", plain, ReadFile(dir.path("out"))));
+    EXPECT_TRUE(terminal.echoOn());
+}
+
+// 2500 "€" are 7500 bytes: more than a terminal line holds, and never cut.
+TEST(CliKeyPromptLong, KeyIsNeverCut)
+{
+    PseudoTerminal terminal;
+    const TempDir dir;
+    const std::string plain = RandomBytes(5000, 13);
+    WriteFile(dir.path("source"), plain);
+    std::string typed;
+    for (int i = 0; i < 2500; ++i) {
+        typed += "€";
+    }
+    Child child({"scramble", "--kind", "keyed-om", dir.path("source"), dir.path("out")}, ControllingTerminal(terminal));
+    ASSERT_TRUE(terminal.waitFor("Clef : ")) << terminal.shown();
+    terminal.type(typed + "\n");
+    ASSERT_TRUE(terminal.waitFor("Confirmez la clef : ")) << terminal.shown();
+    terminal.type(typed + "\n");
+    const Outcome outcome = child.finish();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(
+        ScrambledByTheRules(ScrambleKind::KeyedOM, std::string(2500, '\x80'), plain, ReadFile(dir.path("out"))));
+}
+
+// As gpg and age do: the user hears about the files before typing a key.
+TEST(CliKeyPromptOrder, MissingSourceIsToldBeforeAnyKeyIsAsked)
+{
+    PseudoTerminal terminal;
+    const TempDir dir;
+    Child child({"scramble", "--kind", "keyed-om", dir.path("nothing"), dir.path("out")},
+                ControllingTerminal(terminal));
+    const Outcome outcome = child.finish();
+    terminal.drain();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(Contains(outcome.err, messages::SourceMissing)) << outcome.err;
+    EXPECT_FALSE(Contains(terminal.shown(), "Clef")) << terminal.shown();
+}
+
+TEST(CliKeyPromptOrder, ReplaceQuestionComesBeforeTheKey)
+{
+    PseudoTerminal terminal;
+    const TempDir dir;
+    const std::string plain = RandomBytes(3000, 14);
+    WriteFile(dir.path("source"), Oracle(ScrambleKind::KeyedOM, JobDirection::Scramble, Key, plain));
+    WriteFile(dir.path("out"), "old");
+    Child child({"unscramble", "--kind", "keyed-om", dir.path("source"), dir.path("out")},
+                ControllingTerminal(terminal));
+    ASSERT_TRUE(terminal.waitFor(std::string(messages::ReplaceDestination) + " (o/N) ")) << terminal.shown();
+    EXPECT_FALSE(Contains(terminal.shown(), "Clef")) << terminal.shown();
+    terminal.type("o\n");
+    ASSERT_TRUE(terminal.waitFor("Clef : ")) << terminal.shown();
+    terminal.type(Key + "\n");
+    const Outcome outcome = child.finish();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(SameBytes(ReadFile(dir.path("out")), plain));
+}
 
 struct ReplaceRow
 {

@@ -77,7 +77,7 @@ TEST(CliKeyFileMissing, NamesTheFile)
     const clitest::TempDir dir;
     const KeyResult key = ReadKeyFile(dir.path("absent"));
     ASSERT_EQ(key.status, KeyResult::Status::Refused);
-    EXPECT_NE(key.message.find("absent » : il n'existe pas"), std::string::npos) << key.message;
+    EXPECT_NE(key.message.find("absent » : fichier ou dossier introuvable"), std::string::npos) << key.message;
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "scramble/KindByte.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -51,27 +53,58 @@ public:
         WriteFile(path("existing"), {'o', 'l', 'd'});
         WriteFile(path("readonly"), {'k', 'e', 'e', 'p'});
         ::chmod(path("readonly").c_str(), 0444);
+        WriteFile(path("keyfile"), {'c', 'l', 'e', 'f'});
         ::mkdir(path("dir").c_str(), 0755);
         ::mkfifo(path("fifo").c_str(), 0644);
         if (::symlink(path("plain").c_str(), path("link-to-plain").c_str()) != 0 ||
-            ::link(path("plain").c_str(), path("hard-plain").c_str()) != 0) {
+            ::symlink(path("readonly").c_str(), path("link-to-readonly").c_str()) != 0 ||
+            ::symlink(path("keyfile").c_str(), path("link-to-keyfile").c_str()) != 0 ||
+            ::symlink(path("nowhere").c_str(), path("dangling").c_str()) != 0 ||
+            ::link(path("plain").c_str(), path("hard-plain").c_str()) != 0 ||
+            ::link(path("keyfile").c_str(), path("hard-keyfile").c_str()) != 0) {
             throw std::runtime_error("cannot make links");
         }
-        for (const char* name : {"plain", "simple-cs", "keyed-cs", "empty", "existing", "readonly", "hard-plain"}) {
+        // Old enough that a file rewritten in place would show a new time.
+        const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        for (const std::string& name : test::NamesIn(m_dir.path("."))) {
+            ::utimensat(AT_FDCWD, path(name).c_str(), past, AT_SYMLINK_NOFOLLOW);
             m_before[name] = Snapshot(name);
         }
     }
 
     std::string path(const std::string& name) const { return name.empty() ? "" : m_dir.path(name); }
 
+    // What a name stands for: the entry itself (kind, mode, time, link text) and the bytes behind it.
     struct FileState
     {
         std::optional<Bytes> bytes;
         mode_t mode = 0;
-        bool operator==(const FileState& other) const { return bytes == other.bytes && mode == other.mode; }
+        std::int64_t modified = 0;
+        std::string linkText;
+        bool operator==(const FileState& other) const
+        {
+            return bytes == other.bytes && mode == other.mode && modified == other.modified &&
+                   linkText == other.linkText;
+        }
     };
 
-    FileState Snapshot(const std::string& name) const { return {ReadFile(path(name)), test::ModeOf(path(name))}; }
+    FileState Snapshot(const std::string& name) const
+    {
+        FileState state{ReadFile(path(name)), 0, 0, {}};
+        struct stat st
+        {
+        };
+        if (::lstat(path(name).c_str(), &st) == 0) {
+            state.mode = st.st_mode;
+            state.modified = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path(name).c_str(), target, sizeof target);
+        if (length > 0) {
+            state.linkText.assign(target, static_cast<std::size_t>(length));
+        }
+        return state;
+    }
 
     const std::map<std::string, FileState>& before() const { return m_before; }
 
@@ -80,21 +113,93 @@ private:
     std::map<std::string, FileState> m_before;
 };
 
+// One row of the job table: the request, the answers, the faults, and what must come out. Built
+// with the named setters below, so that a row reads as what it is about.
 struct JobCase
 {
-    const char* name;
-    Dialog dialog;
-    ScrambleKind kind;
-    std::string key;
-    std::string source;
-    std::string destination;
+    std::string name;
+    Dialog dialog = Dialog::Form4;
+    ScrambleKind kind = ScrambleKind::SimpleCS;
+    std::optional<std::string> key = std::string();
+    std::optional<std::string> lateKey; // what the front end gives when asked late
+    std::string keyFile;
+    std::string source = "plain";
+    std::string destination = "out";
     std::vector<bool> answers;
-    std::function<void(FaultyFileSystem&)> faults;
-    JobOutcome outcome;
+    std::function<void(FaultyFileSystem&, const JobFixture&)> faults;
+    JobOutcome outcome = JobOutcome::Succeeded;
     std::vector<std::string> events;
+    std::string cause;                // part of the last error's cause
     std::vector<std::string> changed; // files that may change; every other one must stay as it was
     std::vector<std::string> absent;  // files that must not exist afterwards
+
+    JobCase& in(Dialog d, ScrambleKind k, std::string keyBytes = {})
+    {
+        dialog = d;
+        kind = k;
+        key = std::move(keyBytes);
+        return *this;
+    }
+    JobCase& askingKeyLate(std::optional<std::string> given)
+    {
+        key.reset();
+        lateKey = std::move(given);
+        return *this;
+    }
+    JobCase& withKeyFile(std::string file)
+    {
+        keyFile = std::move(file);
+        return *this;
+    }
+    JobCase& from(std::string file)
+    {
+        source = std::move(file);
+        return *this;
+    }
+    JobCase& to(std::string file)
+    {
+        destination = std::move(file);
+        return *this;
+    }
+    JobCase& answering(std::vector<bool> yes)
+    {
+        answers = std::move(yes);
+        return *this;
+    }
+    JobCase& when(std::function<void(FaultyFileSystem&, const JobFixture&)> fault)
+    {
+        faults = std::move(fault);
+        return *this;
+    }
+    JobCase& ends(JobOutcome how, std::vector<std::string> shown)
+    {
+        outcome = how;
+        events = std::move(shown);
+        return *this;
+    }
+    JobCase& because(std::string part)
+    {
+        cause = std::move(part);
+        return *this;
+    }
+    JobCase& changes(std::vector<std::string> names)
+    {
+        changed = std::move(names);
+        return *this;
+    }
+    JobCase& removes(std::vector<std::string> names)
+    {
+        absent = std::move(names);
+        return *this;
+    }
 };
+
+JobCase Row(std::string name)
+{
+    JobCase row;
+    row.name = std::move(name);
+    return row;
+}
 
 void PrintTo(const JobCase& row, std::ostream* out)
 {
@@ -116,22 +221,28 @@ TEST_P(FileJobCaseTest, ShowsTheRightBoxesAndLeavesTheRightFiles)
     JobFixture files;
     FaultyFileSystem fs;
     if (c.faults) {
-        c.faults(fs);
+        c.faults(fs, files);
     }
     ScriptedUi ui;
     ui.answers.assign(c.answers.begin(), c.answers.end());
+    ui.keyToGive = c.lateKey;
 
     FileJobRequest request;
     request.dialog = c.dialog;
     request.kind = c.kind;
     request.direction = DirectionOf(c.dialog);
     request.key = c.key;
+    request.keyFilePath = files.path(c.keyFile);
     request.sourcePath = files.path(c.source);
     request.destinationPath = files.path(c.destination);
 
     EXPECT_EQ(RunOkCommand(request, ui, fs), c.outcome);
     EXPECT_EQ(ui.events, c.events);
     EXPECT_TRUE(ui.answers.empty()) << "questions the job should have asked were not asked";
+    if (!c.cause.empty()) {
+        ASSERT_FALSE(ui.causes.empty());
+        EXPECT_NE(ui.causes.back().find(c.cause), std::string::npos) << ui.causes.back();
+    }
 
     for (const auto& [name, state] : files.before()) {
         if (std::find(c.changed.begin(), c.changed.end(), name) == c.changed.end() &&
@@ -142,459 +253,343 @@ TEST_P(FileJobCaseTest, ShowsTheRightBoxesAndLeavesTheRightFiles)
     for (const std::string& name : c.absent) {
         EXPECT_FALSE(ReadFile(files.path(name))) << name << " should not exist";
     }
-    struct stat st
-    {
-    };
-    EXPECT_EQ(::stat(files.path("fifo").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "a special file was replaced";
+    for (const std::string& name : test::NamesIn(files.path("."))) {
+        EXPECT_NE(name.front(), '.') << "a temporary file stayed behind: " << name;
+    }
+    if (c.outcome == JobOutcome::Succeeded) {
+        // The new file is a regular file with the source's permission bits, wherever it landed.
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(files.path(c.destination).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, test::ModeOf(files.path(c.source)) & 0777);
+    }
 }
 
 const std::string Max3000 = "maximum 3000";
 const std::string Max3001 = "maximum 3001";
+const std::string AskedToReplace = E("yes/no", msg::ReplaceDestination);
+const std::string AskedProtected = E("confirmation", msg::DestinationProtected);
 
 const std::vector<std::string> ScrambledOverForm4 = {Max3000, "show over Form4", "hide", E("message", msg::Scrambled)};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest)
+{
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+// Makes a file appear at `name` as another job finishing first would.
+auto AnotherJobWrites(std::string name)
+{
+    return [name](FaultyFileSystem& fs, const JobFixture& files) {
+        fs.beforePlace = [path = files.path(name), other = files.path("other")] {
+            WriteFile(other, {'o', 't', 'h', 'e', 'r'});
+            ::rename(other.c_str(), path.c_str());
+        };
+    };
+}
 
 std::vector<JobCase> JobCases()
 {
     using K = ScrambleKind;
-    const auto none = std::function<void(FaultyFileSystem&)>();
+    using O = JobOutcome;
+    const auto set = [](auto member, auto value) {
+        return [member, value](FaultyFileSystem& fs, const JobFixture&) { fs.*member = value; };
+    };
     return {
         // The dialogs' key checks: no job at all.
-        {"key_too_short",
-         Dialog::Form3,
-         K::KeyedCS,
-         "ab",
-         "plain",
-         "out",
-         {},
-         none,
-         JobOutcome::KeyRefused,
-         {E("attention", msg::KeyTooShort)},
-         {},
-         {"out"}},
-        {"key_of_three_accepted",
-         Dialog::Form3,
-         K::KeyedOM,
-         "abc",
-         "plain",
-         "out",
-         {},
-         none,
-         JobOutcome::Succeeded,
-         {Max3000, "show over Form3", "hide", E("message", msg::Scrambled)},
-         {},
-         {}},
-        {"unscramble_keyed_cs_without_key",
-         Dialog::form2,
-         K::KeyedCS,
-         "",
-         "keyed-cs",
-         "out",
-         {},
-         none,
-         JobOutcome::KeyRefused,
-         {E("attention", msg::KeyMissingCS)},
-         {},
-         {"out"}},
-        {"unscramble_keyed_om_without_key",
-         Dialog::form2,
-         K::KeyedOM,
-         "",
-         "plain",
-         "out",
-         {},
-         none,
-         JobOutcome::KeyRefused,
-         {E("attention", msg::KeyMissingOM)},
-         {},
-         {"out"}},
-        {"unscramble_with_one_character",
-         Dialog::form2,
-         K::KeyedOM,
-         "x",
-         "plain",
-         "out",
-         {},
-         none,
-         JobOutcome::Succeeded,
-         {Max3000, "show over form2", "hide", E("message", msg::Unscrambled)},
-         {},
-         {}},
-        {"unscramble_keyless_needs_no_key",
-         Dialog::form2,
-         K::SimpleCS,
-         "",
-         "simple-cs",
-         "out",
-         {},
-         none,
-         JobOutcome::Succeeded,
-         {Max3001, "show over form2", "hide", E("message", msg::Unscrambled)},
-         {},
-         {}},
+        Row("key_too_short")
+            .in(Dialog::Form3, K::KeyedCS, "ab")
+            .ends(O::KeyRefused, {E("attention", msg::KeyTooShort)})
+            .removes({"out"}),
+        Row("key_of_three_accepted")
+            .in(Dialog::Form3, K::KeyedOM, "abc")
+            .ends(O::Succeeded, {Max3000, "show over Form3", "hide", E("message", msg::Scrambled)}),
+        Row("unscramble_keyed_cs_without_key")
+            .in(Dialog::form2, K::KeyedCS, "")
+            .from("keyed-cs")
+            .ends(O::KeyRefused, {E("attention", msg::KeyMissingCS)})
+            .removes({"out"}),
+        Row("unscramble_keyed_om_without_key")
+            .in(Dialog::form2, K::KeyedOM, "")
+            .ends(O::KeyRefused, {E("attention", msg::KeyMissingOM)})
+            .removes({"out"}),
+        Row("unscramble_with_one_character")
+            .in(Dialog::form2, K::KeyedOM, "x")
+            .ends(O::Succeeded, {Max3000, "show over form2", "hide", E("message", msg::Unscrambled)}),
+        Row("unscramble_keyless_needs_no_key")
+            .in(Dialog::form2, K::SimpleCS)
+            .from("simple-cs")
+            .ends(O::Succeeded, {Max3001, "show over form2", "hide", E("message", msg::Unscrambled)}),
+
+        // A key asked only once the files are settled (the command-line tool).
+        Row("late_key_after_the_questions")
+            .in(Dialog::Form3, K::KeyedCS)
+            .askingKeyLate("abc")
+            .to("existing")
+            .answering({true})
+            .ends(O::Succeeded,
+                  {AskedToReplace, Max3000, "key asked", "show over Form3", "hide", E("message", msg::Scrambled)})
+            .changes({"existing"}),
+        Row("late_key_not_given")
+            .in(Dialog::Form3, K::KeyedOM)
+            .askingKeyLate(std::nullopt)
+            .to("existing")
+            .answering({true})
+            .ends(O::KeyRefused, {AskedToReplace, Max3000, "key asked"}),
+        Row("late_key_too_short")
+            .in(Dialog::Form3, K::KeyedOM)
+            .askingKeyLate("ab")
+            .ends(O::KeyRefused, {Max3000, "key asked", E("attention", msg::KeyTooShort)})
+            .removes({"out"}),
+        Row("late_key_not_asked_for_a_missing_source")
+            .in(Dialog::form2, K::KeyedCS)
+            .askingKeyLate("abc")
+            .from("nothing")
+            .ends(O::Quit, {E("error", msg::SourceMissing)})
+            .because("introuvable"),
+        Row("late_key_not_asked_for_a_wrong_kind")
+            .in(Dialog::form2, K::KeyedCS)
+            .askingKeyLate("abc")
+            .from("simple-cs")
+            .ends(O::WrongFormat, {Max3001, E("error", msg::WrongFormat)}),
 
         // Path checks.
-        {"no_source_path",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "",
-         "out",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::NoSource)},
-         {},
-         {"out"}},
-        {"source_missing",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "nothing",
-         "out",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::SourceMissing)},
-         {},
-         {"out"}},
-        {"source_is_a_directory",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "dir",
-         "out",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::SourceMissing)},
-         {},
-         {"out"}},
-        {"source_is_a_fifo",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "fifo",
-         "out",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::SourceMissing)},
-         {},
-         {"out"}},
-        {"no_destination_path",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::NoDestination)},
-         {},
-         {}},
-        {"destination_is_a_directory",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "dir",
-         {},
-         none,
-         JobOutcome::Quit,
-         {Max3000, E("error", msg::WriteError)},
-         {},
-         {}},
-        {"destination_ends_with_separator",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "out/",
-         {},
-         none,
-         JobOutcome::Quit,
-         {Max3000, E("error", msg::WriteError)},
-         {},
-         {"out"}},
-        {"destination_is_a_fifo",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "fifo",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::WriteError)},
-         {},
-         {}},
-        {"destination_is_the_source",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "plain",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::SameFile)},
-         {},
-         {}},
-        {"destination_links_to_the_source",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "link-to-plain",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::SameFile)},
-         {},
-         {}},
-        {"destination_is_a_hard_link_of_the_source",
-         Dialog::form2,
-         K::SimpleOM,
-         "",
-         "plain",
-         "hard-plain",
-         {},
-         none,
-         JobOutcome::Quit,
-         {E("error", msg::SameFile)},
-         {},
-         {}},
+        Row("no_source_path").from("").ends(O::Quit, {E("error", msg::NoSource)}).removes({"out"}),
+        Row("source_missing")
+            .from("nothing")
+            .ends(O::Quit, {E("error", msg::SourceMissing)})
+            .because("fichier ou dossier introuvable")
+            .removes({"out"}),
+        Row("source_is_a_directory")
+            .from("dir")
+            .ends(O::Quit, {E("error", msg::SourceMissing)})
+            .because("c'est un dossier")
+            .removes({"out"}),
+        Row("source_is_a_fifo")
+            .from("fifo")
+            .ends(O::Quit, {E("error", msg::SourceMissing)})
+            .because("fichier spécial")
+            .removes({"out"}),
+        Row("no_destination_path").to("").ends(O::Quit, {E("error", msg::NoDestination)}),
+        Row("destination_is_a_directory")
+            .to("dir")
+            .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
+            .because("c'est un dossier"),
+        Row("destination_ends_with_separator")
+            .to("out/")
+            .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
+            .removes({"out"}),
+        Row("destination_in_a_missing_folder")
+            .to("nowhere/out")
+            .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
+            .because("introuvable"),
+        Row("destination_is_a_fifo").to("fifo").ends(O::Quit, {E("error", msg::WriteError)}).because("fichier spécial"),
+        Row("destination_is_the_source").to("plain").ends(O::Quit, {E("error", msg::SameFile)}),
+        Row("destination_links_to_the_source").to("link-to-plain").ends(O::Quit, {E("error", msg::SameFile)}),
+        Row("destination_is_a_hard_link_of_the_source")
+            .in(Dialog::form2, K::SimpleOM)
+            .to("hard-plain")
+            .ends(O::Quit, {E("error", msg::SameFile)}),
+        Row("destination_is_the_key_file")
+            .in(Dialog::Form3, K::KeyedCS)
+            .askingKeyLate("abc")
+            .withKeyFile("keyfile")
+            .to("keyfile")
+            .ends(O::Quit, {E("error", msg::DestinationIsKeyFile)}),
+        Row("destination_links_to_the_key_file")
+            .in(Dialog::Form3, K::KeyedCS)
+            .askingKeyLate("abc")
+            .withKeyFile("keyfile")
+            .to("link-to-keyfile")
+            .ends(O::Quit, {E("error", msg::DestinationIsKeyFile)}),
+        Row("destination_is_a_hard_link_of_the_key_file")
+            .in(Dialog::Form3, K::KeyedCS)
+            .askingKeyLate("abc")
+            .withKeyFile("link-to-keyfile")
+            .to("hard-keyfile")
+            .ends(O::Quit, {E("error", msg::DestinationIsKeyFile)}),
 
-        // Replacing an existing destination.
-        {"replace_answered_no",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "existing",
-         {false},
-         none,
-         JobOutcome::Quit,
-         {E("yes/no", msg::ReplaceDestination)},
-         {},
-         {}},
-        {"replace_answered_yes",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "existing",
-         {true},
-         none,
-         JobOutcome::Succeeded,
-         {E("yes/no", msg::ReplaceDestination), Max3000, "show over Form4", "hide", E("message", msg::Scrambled)},
-         {"existing"},
-         {}},
-        {"write_protected_kept",
-         Dialog::Form4,
-         K::SimpleOM,
-         "",
-         "plain",
-         "readonly",
-         {true, false},
-         none,
-         JobOutcome::Quit,
-         {E("yes/no", msg::ReplaceDestination), E("confirmation", msg::DestinationProtected)},
-         {},
-         {}},
-        {"write_protected_replaced",
-         Dialog::Form4,
-         K::SimpleOM,
-         "",
-         "plain",
-         "readonly",
-         {true, true},
-         none,
-         JobOutcome::Succeeded,
-         {E("yes/no", msg::ReplaceDestination), E("confirmation", msg::DestinationProtected), Max3000,
-          "show over Form4", "hide", E("message", msg::Scrambled)},
-         {"readonly"},
-         {}},
-        {"destination_cannot_be_deleted",
-         Dialog::Form4,
-         K::SimpleOM,
-         "",
-         "plain",
-         "existing",
-         {true, true},
-         [](FaultyFileSystem& fs) { fs.failDelete = true; },
-         JobOutcome::Quit,
-         {E("yes/no", msg::ReplaceDestination), E("confirmation", msg::DestinationProtected),
-          E("error", msg::DestinationNotDeleted)},
-         {},
-         {}},
+        // Replacing an existing destination: the old file stays exactly as it was until the new
+        // one is complete.
+        Row("replace_answered_no").to("existing").answering({false}).ends(O::Quit, {AskedToReplace}),
+        Row("replace_answered_yes")
+            .to("existing")
+            .answering({true})
+            .ends(O::Succeeded, Then({AskedToReplace}, ScrambledOverForm4))
+            .changes({"existing"}),
+        Row("replace_without_unnamed_files")
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::noUnnamedFiles, true))
+            .ends(O::Succeeded, Then({AskedToReplace}, ScrambledOverForm4))
+            .changes({"existing"}),
+        Row("new_file_without_unnamed_files")
+            .when(set(&FaultyFileSystem::noUnnamedFiles, true))
+            .ends(O::Succeeded, ScrambledOverForm4),
+        Row("write_protected_kept")
+            .in(Dialog::Form4, K::SimpleOM)
+            .to("readonly")
+            .answering({true, false})
+            .ends(O::Quit, {AskedToReplace, AskedProtected}),
+        Row("write_protected_replaced")
+            .in(Dialog::Form4, K::SimpleOM)
+            .to("readonly")
+            .answering({true, true})
+            .ends(O::Succeeded, Then({AskedToReplace, AskedProtected}, ScrambledOverForm4))
+            .changes({"readonly", "link-to-readonly"}),
+        Row("write_protected_kept_when_the_job_fails")
+            .in(Dialog::Form4, K::SimpleOM)
+            .to("readonly")
+            .answering({true, true})
+            .when(set(&FaultyFileSystem::failWriteAtCall, 1))
+            .ends(O::Quit,
+                  {AskedToReplace, AskedProtected, Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .because("disque plein"),
+        Row("destination_cannot_be_replaced")
+            .in(Dialog::Form4, K::SimpleOM)
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::replaceBlockedBy, EPERM))
+            .ends(O::Quit, {AskedToReplace, E("error", msg::DestinationNotDeleted)})
+            .because("opération non permise"),
+        Row("protected_on_a_read_only_mount_is_not_asked_about")
+            .in(Dialog::Form4, K::SimpleOM)
+            .to("readonly")
+            .answering({true})
+            .when(set(&FaultyFileSystem::replaceBlockedBy, EROFS))
+            .ends(O::Quit, {AskedToReplace, E("error", msg::DestinationNotDeleted)})
+            .because("lecture seule"),
+        Row("link_replaced_and_its_target_kept")
+            .to("link-to-readonly")
+            .answering({true})
+            .ends(O::Succeeded, Then({AskedToReplace}, ScrambledOverForm4))
+            .changes({"link-to-readonly"}),
+        Row("dangling_link_replaced")
+            .to("dangling")
+            .answering({true})
+            .ends(O::Succeeded, Then({AskedToReplace}, ScrambledOverForm4))
+            .changes({"dangling"}),
 
         // The kind byte of a CS source.
-        {"simple_cs_file_unscrambled_as_keyed",
-         Dialog::form2,
-         K::KeyedCS,
-         CsKey,
-         "simple-cs",
-         "out",
-         {},
-         none,
-         JobOutcome::WrongFormat,
-         {Max3001, E("error", msg::WrongFormat)},
-         {},
-         {"out"}},
-        {"keyed_cs_file_unscrambled_as_simple",
-         Dialog::form2,
-         K::SimpleCS,
-         "",
-         "keyed-cs",
-         "out",
-         {},
-         none,
-         JobOutcome::WrongFormat,
-         {Max3001, E("error", msg::WrongFormat)},
-         {},
-         {"out"}},
-        {"empty_source_unscrambled_as_cs",
-         Dialog::form2,
-         K::SimpleCS,
-         "",
-         "empty",
-         "out",
-         {},
-         none,
-         JobOutcome::WrongFormat,
-         {"maximum 0", E("error", msg::WrongFormat)},
-         {},
-         {"out"}},
-        {"wrong_format_after_replacing",
-         Dialog::form2,
-         K::SimpleCS,
-         "",
-         "keyed-cs",
-         "existing",
-         {true},
-         none,
-         JobOutcome::WrongFormat,
-         {E("yes/no", msg::ReplaceDestination), Max3001, E("error", msg::WrongFormat)},
-         {},
-         {"existing"}},
+        Row("simple_cs_file_unscrambled_as_keyed")
+            .in(Dialog::form2, K::KeyedCS, CsKey)
+            .from("simple-cs")
+            .ends(O::WrongFormat, {Max3001, E("error", msg::WrongFormat)})
+            .removes({"out"}),
+        Row("keyed_cs_file_unscrambled_as_simple")
+            .in(Dialog::form2, K::SimpleCS)
+            .from("keyed-cs")
+            .ends(O::WrongFormat, {Max3001, E("error", msg::WrongFormat)})
+            .removes({"out"}),
+        Row("empty_source_unscrambled_as_cs")
+            .in(Dialog::form2, K::SimpleCS)
+            .from("empty")
+            .ends(O::WrongFormat, {"maximum 0", E("error", msg::WrongFormat)})
+            .removes({"out"}),
+        Row("wrong_format_keeps_the_file_agreed_to_replace")
+            .in(Dialog::form2, K::SimpleCS)
+            .from("keyed-cs")
+            .to("existing")
+            .answering({true})
+            .ends(O::WrongFormat, {AskedToReplace, Max3001, E("error", msg::WrongFormat)}),
 
-        // Failing file operations: the incomplete destination never stays behind.
-        {"source_cannot_be_opened_keyed",
-         Dialog::Form3,
-         K::KeyedCS,
-         "abc",
-         "plain",
-         "out",
-         {},
-         [](FaultyFileSystem& fs) { fs.failOpenForReading = true; },
-         JobOutcome::Quit,
-         {E("error", msg::ReadErrorKeyed)},
-         {},
-         {"out"}},
-        {"source_cannot_be_opened_simple",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "out",
-         {},
-         [](FaultyFileSystem& fs) { fs.failOpenForReading = true; },
-         JobOutcome::Quit,
-         {E("error", msg::ReadError)},
-         {},
-         {"out"}},
-        {"kind_byte_read_fails",
-         Dialog::form2,
-         K::SimpleCS,
-         "",
-         "simple-cs",
-         "out",
-         {},
-         [](FaultyFileSystem& fs) { fs.failReadAtCall = 1; },
-         JobOutcome::Quit,
-         {Max3001, E("error", msg::ReadError)},
-         {},
-         {"out"}},
-        {"destination_cannot_be_created",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "out",
-         {},
-         [](FaultyFileSystem& fs) { fs.failCreate = true; },
-         JobOutcome::Quit,
-         {Max3000, E("error", msg::WriteError)},
-         {},
-         {"out"}},
-        {"kind_byte_write_fails",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "out",
-         {},
-         [](FaultyFileSystem& fs) { fs.failWriteAtCall = 1; },
-         JobOutcome::Quit,
-         {Max3000, E("error", msg::WriteError)},
-         {},
-         {"out"}},
-        {"block_read_fails",
-         Dialog::Form3,
-         K::KeyedOM,
-         "abc",
-         "plain",
-         "out",
-         {},
-         [](FaultyFileSystem& fs) { fs.failReadAtCall = 1; },
-         JobOutcome::Quit,
-         {Max3000, "show over Form3", "hide", E("error", msg::ReadErrorKeyed)},
-         {},
-         {"out"}},
-        {"block_write_fails",
-         Dialog::Form4,
-         K::SimpleOM,
-         "",
-         "plain",
-         "out",
-         {},
-         [](FaultyFileSystem& fs) { fs.failWriteAtCall = 1; },
-         JobOutcome::Quit,
-         {Max3000, "show over Form4", "hide", E("error", msg::WriteError)},
-         {},
-         {"out"}},
-        {"destination_close_fails",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "out",
-         {},
-         [](FaultyFileSystem& fs) { fs.failCloseDestination = true; },
-         JobOutcome::Quit,
-         {Max3000, "show over Form4", "hide", E("error", msg::WriteError)},
-         {},
-         {"out"}},
-        {"scrambled",
-         Dialog::Form4,
-         K::SimpleCS,
-         "",
-         "plain",
-         "out",
-         {},
-         none,
-         JobOutcome::Succeeded,
-         ScrambledOverForm4,
-         {},
-         {}},
+        // Failing file operations: nothing new stays behind, nothing old is lost.
+        Row("source_cannot_be_opened_keyed")
+            .in(Dialog::Form3, K::KeyedCS, "abc")
+            .when(set(&FaultyFileSystem::failOpenForReading, true))
+            .ends(O::Quit, {E("error", msg::ReadErrorKeyed)})
+            .because("permission refusée")
+            .removes({"out"}),
+        Row("source_cannot_be_opened_over_an_existing_file")
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::failOpenForReading, true))
+            .ends(O::Quit, {AskedToReplace, E("error", msg::ReadError)}),
+        Row("kind_byte_read_fails")
+            .in(Dialog::form2, K::SimpleCS)
+            .from("simple-cs")
+            .when(set(&FaultyFileSystem::failReadAtCall, 1))
+            .ends(O::Quit, {Max3001, E("error", msg::ReadError)})
+            .because("entrée-sortie")
+            .removes({"out"}),
+        Row("destination_cannot_be_created")
+            .when(set(&FaultyFileSystem::failCreate, true))
+            .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
+            .because("lecture seule")
+            .removes({"out"}),
+        Row("no_memory_for_the_buffers")
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::failAllocate, true))
+            .ends(O::Quit, {AskedToReplace, Max3000, E("error", msg::OutOfMemory)}),
+        Row("no_memory_inside_the_loop")
+            .in(Dialog::Form4, K::SimpleOM)
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::throwAtReadCall, 1))
+            .ends(O::Quit, {AskedToReplace, Max3000, "show over Form4", "hide", E("error", msg::OutOfMemory)}),
+        Row("kind_byte_write_fails")
+            .when(set(&FaultyFileSystem::failWriteAtCall, 1))
+            .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
+            .removes({"out"}),
+        Row("block_read_fails")
+            .in(Dialog::Form3, K::KeyedOM, "abc")
+            .when(set(&FaultyFileSystem::failReadAtCall, 1))
+            .ends(O::Quit, {Max3000, "show over Form3", "hide", E("error", msg::ReadErrorKeyed)})
+            .removes({"out"}),
+        Row("block_read_fails_over_an_existing_file")
+            .in(Dialog::Form3, K::KeyedOM, "abc")
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::failReadAtCall, 1))
+            .ends(O::Quit, {AskedToReplace, Max3000, "show over Form3", "hide", E("error", msg::ReadErrorKeyed)}),
+        Row("block_write_fails")
+            .in(Dialog::Form4, K::SimpleOM)
+            .when(set(&FaultyFileSystem::failWriteAtCall, 1))
+            .ends(O::Quit, {Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .because("disque plein")
+            .removes({"out"}),
+        Row("destination_close_fails")
+            .when(set(&FaultyFileSystem::failCloseDestination, true))
+            .ends(O::Quit, {Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .because("entrée-sortie")
+            .removes({"out"}),
+        Row("destination_close_fails_over_an_existing_file")
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::failCloseDestination, true))
+            .ends(O::Quit, {AskedToReplace, Max3000, "show over Form4", "hide", E("error", msg::WriteError)}),
+        Row("destination_close_fails_without_unnamed_files")
+            .when([](FaultyFileSystem& fs, const JobFixture&) {
+                fs.failCloseDestination = true;
+                fs.noUnnamedFiles = true;
+            })
+            .ends(O::Quit, {Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .removes({"out"}),
+
+        // Two jobs on one destination: a job never reports a file that another one put in its place.
+        Row("another_job_created_the_destination_meanwhile")
+            .when(AnotherJobWrites("out"))
+            .ends(O::Quit, {Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .because("un autre fichier")
+            .changes({"out"}),
+        Row("another_job_replaced_the_destination_meanwhile")
+            .to("existing")
+            .answering({true})
+            .when(AnotherJobWrites("existing"))
+            .ends(O::Quit, {AskedToReplace, Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .because("un autre fichier")
+            .changes({"existing"}),
+
+        Row("scrambled").ends(O::Succeeded, ScrambledOverForm4),
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, FileJobCaseTest, ::testing::ValuesIn(JobCases()),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         [](const auto& row) { return row.param.name; });
 
 // Whole jobs through the OK commands, checked byte for byte against the documented rules.
 struct RoundTripCase
@@ -713,6 +708,21 @@ TEST(FileJobTest, ReadOnlySourceIsReadAndLeftAsItWas)
     EXPECT_EQ(test::ModeOf(dir.path("out")), 0444); // the destination takes the source's attributes
 }
 
+TEST(FileJobTest, DestinationNeverTakesSetuidSetgidOrStickyBits)
+{
+    for (const mode_t mode : {mode_t{04755}, mode_t{02750}, mode_t{01644}, mode_t{06777}}) {
+        TempDir dir;
+        FaultyFileSystem fs;
+        WriteFile(dir.path("plain"), test::PatternBytes(100, 6));
+        ASSERT_EQ(::chmod(dir.path("plain").c_str(), mode), 0);
+        FileJobRequest request{Dialog::Form4,     ScrambleKind::SimpleOM, JobDirection::Scramble, "",
+                               dir.path("plain"), dir.path("out")};
+        ScriptedUi ui;
+        ASSERT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
+        EXPECT_EQ(test::ModeOf(dir.path("out")), mode & 0777) << std::oct << mode;
+    }
+}
+
 TEST(FileJobTest, CancelledJobRemovesTheIncompleteDestination)
 {
     TempDir dir;
@@ -740,7 +750,17 @@ public:
     posix::FileInfo inspect(const std::string& path) override { return fakeInfo(path == "/huge" ? SourceFd : -1); }
     posix::FileInfo inspect(int fd) override { return fakeInfo(fd); }
     int openForReading(const std::string&) override { return SourceFd; }
-    int createExclusive(const std::string&) override { return DestinationFd; }
+    posix::TemporaryFile createTemporary(const std::string&) override
+    {
+        posix::TemporaryFile file;
+        file.fd = DestinationFd;
+        return file;
+    }
+    bool nameTemporary(posix::TemporaryFile&, const std::string&) override { return true; }
+    bool placeTemporary(const posix::TemporaryFile&, const std::string&, const posix::FileInfo&) override
+    {
+        return true;
+    }
     long readSome(int, void* buffer, std::size_t size) override
     {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), Size - m_read));

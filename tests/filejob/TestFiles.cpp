@@ -1,9 +1,13 @@
 #include "TestFiles.h"
 
+#include "filejob/Messages.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -60,16 +64,28 @@ bool ScriptedUi::nextAnswer()
     return answer;
 }
 
-bool ScriptedUi::attentionYesNo(const std::string& text)
+void ScriptedUi::error(const std::string& text, const std::string& cause)
 {
-    events.push_back("yes/no: " + text);
+    events.push_back("error: " + text);
+    causes.push_back(cause);
+}
+
+bool ScriptedUi::askReplaceDestination()
+{
+    events.push_back("yes/no: " + std::string(messages::ReplaceDestination));
     return nextAnswer();
 }
 
-bool ScriptedUi::confirmation(const std::string& text)
+bool ScriptedUi::askReplaceProtectedDestination()
 {
-    events.push_back("confirmation: " + text);
+    events.push_back("confirmation: " + std::string(messages::DestinationProtected));
     return nextAnswer();
+}
+
+std::optional<std::string> ScriptedUi::askKey()
+{
+    events.push_back("key asked");
+    return keyToGive;
 }
 
 void ScriptedUi::setGaugeMaximum(std::int64_t maximum)
@@ -93,13 +109,9 @@ void ScriptedUi::setGaugeProgress(std::int64_t progress)
     ++progressCalls;
 }
 
-bool FaultyFileSystem::deleteFile(const std::string& path)
+int FaultyFileSystem::replaceBlocker(const std::string& path)
 {
-    if (failDelete) {
-        errno = EACCES;
-        return false;
-    }
-    return FileSystem::deleteFile(path);
+    return replaceBlockedBy != 0 ? replaceBlockedBy : FileSystem::replaceBlocker(path);
 }
 
 int FaultyFileSystem::openForReading(const std::string& path)
@@ -111,19 +123,41 @@ int FaultyFileSystem::openForReading(const std::string& path)
     return FileSystem::openForReading(path);
 }
 
-int FaultyFileSystem::createExclusive(const std::string& path)
+posix::TemporaryFile FaultyFileSystem::createTemporary(const std::string& destination)
 {
     if (failCreate) {
         errno = EROFS;
+        return {};
+    }
+    posix::TemporaryFile file = FileSystem::createTemporary(destination);
+    m_destination = file.fd;
+    return file;
+}
+
+int FaultyFileSystem::openUnnamed(const std::string& directory)
+{
+    if (noUnnamedFiles) {
+        errno = EOPNOTSUPP;
         return -1;
     }
-    m_destination = FileSystem::createExclusive(path);
-    return m_destination;
+    return FileSystem::openUnnamed(directory);
+}
+
+bool FaultyFileSystem::placeTemporary(const posix::TemporaryFile& file, const std::string& destination,
+                                      const posix::FileInfo& replacing)
+{
+    if (beforePlace) {
+        beforePlace();
+    }
+    return FileSystem::placeTemporary(file, destination, replacing);
 }
 
 long FaultyFileSystem::readSome(int fd, void* buffer, std::size_t size)
 {
     ++m_reads;
+    if (m_reads == throwAtReadCall) {
+        throw std::bad_alloc();
+    }
     if (m_reads == failReadAtCall) {
         errno = EIO;
         return -1;
@@ -156,6 +190,11 @@ bool FaultyFileSystem::close(int fd)
         return false;
     }
     return closed;
+}
+
+std::unique_ptr<std::uint8_t[]> FaultyFileSystem::allocate(std::size_t size)
+{
+    return failAllocate ? nullptr : FileSystem::allocate(size);
 }
 
 } // namespace vortan::test

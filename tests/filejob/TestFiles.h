@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,17 +25,20 @@ class ScriptedUi : public JobUi
 {
 public:
     std::vector<std::string> events;
-    std::deque<bool> answers; // for attentionYesNo and confirmation, in order; empty: "No"
+    std::vector<std::string> causes;      // the cause given with each error box, in order
+    std::deque<bool> answers;             // for the two questions, in order; empty: "No"
+    std::optional<std::string> keyToGive; // what askKey answers
     std::int64_t gaugeMaximum = -1;
     std::int64_t gaugeProgress = -1;
     int progressCalls = 0;
     std::optional<int> cancelAfterProgressCalls;
 
     void attention(const std::string& text) override { events.push_back("attention: " + text); }
-    bool attentionYesNo(const std::string& text) override;
-    void error(const std::string& text) override { events.push_back("error: " + text); }
-    bool confirmation(const std::string& text) override;
+    void error(const std::string& text, const std::string& cause) override;
     void message(const std::string& text) override { events.push_back("message: " + text); }
+    bool askReplaceDestination() override;
+    bool askReplaceProtectedDestination() override;
+    std::optional<std::string> askKey() override;
     void setGaugeMaximum(std::int64_t maximum) override;
     void showProgressOver(Dialog dialog) override;
     void setGaugeProgress(std::int64_t progress) override;
@@ -51,19 +55,27 @@ class FaultyFileSystem : public posix::FileSystem
 public:
     bool failOpenForReading = false;
     bool failCreate = false;
-    bool failDelete = false;
+    bool noUnnamedFiles = false; // as a file system without O_TMPFILE
+    int replaceBlockedBy = 0;    // errno replaceBlocker reports; 0 to ask the real system
     bool failCloseDestination = false;
+    bool failAllocate = false;
     int failReadAtCall = 0;      // 1-based call of readSome that fails with EIO; 0 never
+    int throwAtReadCall = 0;     // 1-based call of readSome that throws std::bad_alloc; 0 never
     int failWriteAtCall = 0;     // 1-based call of writeSome that fails with ENOSPC; 0 never
     std::size_t maxReadSize = 0; // when set, reads return at most this many bytes
     bool interruptEveryOtherRead = false;
+    std::function<void()> beforePlace; // runs just before the new file is put in place
 
-    bool deleteFile(const std::string& path) override;
+    int replaceBlocker(const std::string& path) override;
     int openForReading(const std::string& path) override;
-    int createExclusive(const std::string& path) override;
+    posix::TemporaryFile createTemporary(const std::string& destination) override;
+    int openUnnamed(const std::string& directory) override;
+    bool placeTemporary(const posix::TemporaryFile& file, const std::string& destination,
+                        const posix::FileInfo& replacing) override;
     long readSome(int fd, void* buffer, std::size_t size) override;
     long writeSome(int fd, const void* buffer, std::size_t size) override;
     bool close(int fd) override;
+    std::unique_ptr<std::uint8_t[]> allocate(std::size_t size) override;
 
 private:
     int m_destination = -1;

@@ -20,7 +20,7 @@ class AnsweringBoxes final : public MessageBoxes
 public:
     void attention(const QString&) override {}
     bool attentionYesNo(const QString&) override { return true; }
-    void error(const QString&) override {}
+    void error(const QString&, const QString&) override {}
     bool confirmation(const QString&) override { return true; }
     void message(const QString&) override {}
     void applicationError(const QString&) override {}
@@ -36,6 +36,7 @@ private slots:
     void madeBoxes_data();
     void madeBoxes();
     void installedBoxesAnswer();
+    void errorDetailsStayApart();
 };
 
 void MessageBoxesTest::madeBoxes_data()
@@ -109,6 +110,16 @@ void MessageBoxesTest::installedBoxesAnswer()
     QCOMPARE(&Boxes(), static_cast<MessageBoxes*>(&answering));
     SetMessageBoxes(nullptr);
     QCOMPARE(&Boxes(), &real);
+}
+
+void MessageBoxesTest::errorDetailsStayApart()
+{
+    const QString text = QStringLiteral("Erreur survenue lors de l'écriture !");
+    const QString cause = QStringLiteral("« /media/clef/<b>sortie</b> » : disque plein");
+    const std::unique_ptr<QMessageBox> box = MakeBox(BoxKind::Error, text, cause);
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->detailedText(), cause);
+    QVERIFY(MakeBox(BoxKind::Error, text)->detailedText().isEmpty());
 }
 
 QTEST_MAIN(MessageBoxesTest)

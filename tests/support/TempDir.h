@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vortan::test {
 
@@ -19,5 +20,8 @@ public:
 private:
     std::string m_path;
 };
+
+// The names in `directory`, sorted; "." and ".." left out.
+std::vector<std::string> NamesIn(const std::string& directory);
 
 } // namespace vortan::test

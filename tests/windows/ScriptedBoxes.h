@@ -16,11 +16,16 @@ public:
     ~ScriptedBoxes() override { platform::SetMessageBoxes(nullptr); }
 
     QStringList shown;
-    QList<bool> answers; // Yes/"&Oui" when true; an empty script answers No
+    QStringList errorDetails; // the details of each error box, in order
+    QList<bool> answers;      // Yes/"&Oui" when true; an empty script answers No
 
     void attention(const QString& text) override { shown << QStringLiteral("attention: ") + text; }
     bool attentionYesNo(const QString& text) override;
-    void error(const QString& text) override { shown << QStringLiteral("error: ") + text; }
+    void error(const QString& text, const QString& details) override
+    {
+        shown << QStringLiteral("error: ") + text;
+        errorDetails << details;
+    }
     bool confirmation(const QString& text) override;
     void message(const QString& text) override { shown << QStringLiteral("message: ") + text; }
     void applicationError(const QString& text) override { shown << QStringLiteral("stop: ") + text + "."; }

@@ -1,7 +1,15 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <new>
+#include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +24,8 @@ FileInfo FromStat(const struct stat& st)
         info.kind = PathKind::RegularFile;
     } else if (S_ISDIR(st.st_mode)) {
         info.kind = PathKind::Directory;
+    } else if (S_ISLNK(st.st_mode)) {
+        info.kind = PathKind::SymbolicLink;
     } else {
         info.kind = PathKind::Special;
     }
@@ -26,15 +36,98 @@ FileInfo FromStat(const struct stat& st)
     return info;
 }
 
+FileInfo Missing(int error)
+{
+    FileInfo info;
+    info.error = error;
+    return info;
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Six letters or digits from the system's random source, for names no one else guesses.
+std::string RandomSuffix()
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // Names are only candidates: exclusive creation settles any clash.
+        const auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::time(nullptr));
+        for (std::size_t i = 0; i < sizeof random; ++i) {
+            random[i] = static_cast<unsigned char>(seed >> (i * 5));
+        }
+    }
+    std::string suffix;
+    for (const unsigned char byte : random) {
+        suffix += alphabet[byte % (sizeof alphabet - 1)];
+    }
+    return suffix;
+}
+
+// "DIR/.NAME.XXXXXX": beside the destination, hidden from file lists, and still telling whose it
+// is. A name too long for that falls back to a short one.
+std::string HiddenNameBeside(const std::string& destination)
+{
+    std::string base = BaseNameOf(destination);
+    if (base.size() > NAME_MAX - 16) {
+        base = "vortan";
+    }
+    return DirectoryOf(destination) + "/." + base + "." + RandomSuffix();
+}
+
+// Tries fresh hidden names until `make` succeeds on one or fails for another reason than a clash.
+template <typename Make> std::string WithFreshHiddenName(const std::string& destination, Make make)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = HiddenNameBeside(destination);
+        if (make(name)) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+// Immutable or append-only: neither can be renamed over or into.
+bool HasFixedFlags(const char* path, int openFlags)
+{
+    const int fd = ::open(path, openFlags | O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    const bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    ::close(fd);
+    return fixed;
+}
+
 } // namespace
+
+std::string DirectoryOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 FileInfo FileSystem::inspect(const std::string& path)
 {
     struct stat st
     {
     };
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        return {};
+    if (path.empty()) {
+        return Missing(ENOENT);
+    }
+    if (::stat(path.c_str(), &st) != 0) {
+        return Missing(errno);
     }
     return FromStat(st);
 }
@@ -45,35 +138,52 @@ FileInfo FileSystem::inspect(int fd)
     {
     };
     if (::fstat(fd, &st) != 0) {
-        return {};
+        return Missing(errno);
     }
     return FromStat(st);
 }
 
-bool FileSystem::deleteFile(const std::string& path)
+FileInfo FileSystem::inspectEntry(const std::string& path)
 {
-    const FileInfo info = inspect(path);
-    if (info.kind != PathKind::RegularFile) {
-        errno = info.kind == PathKind::Missing ? ENOENT : EPERM;
-        return false;
+    struct stat st
+    {
+    };
+    if (path.empty()) {
+        return Missing(ENOENT);
     }
-    if (IsReadOnly(info.attributes)) {
-        errno = EACCES;
-        return false;
+    if (::lstat(path.c_str(), &st) != 0) {
+        return Missing(errno);
     }
-    return ::unlink(path.c_str()) == 0;
+    return FromStat(st);
 }
 
-bool FileSystem::clearReadOnly(const std::string& path)
+int FileSystem::replaceBlocker(const std::string& path)
 {
-    const FileInfo info = inspect(path);
-    if (info.kind != PathKind::RegularFile) {
-        return false;
+    const std::string directory = DirectoryOf(path);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return errno;
     }
-    if (!IsReadOnly(info.attributes)) {
-        return true;
+    struct stat entry
+    {
+    };
+    struct stat folder
+    {
+    };
+    if (::lstat(path.c_str(), &entry) != 0) {
+        return errno;
     }
-    return ::chmod(path.c_str(), info.attributes | 0200) == 0;
+    if (::stat(directory.c_str(), &folder) != 0) {
+        return errno;
+    }
+    if (HasFixedFlags(directory.c_str(), O_DIRECTORY) || (S_ISREG(entry.st_mode) && HasFixedFlags(path.c_str(), 0))) {
+        return EPERM;
+    }
+    // In a sticky folder only the file's owner, the folder's owner or root may rename over a file.
+    const uid_t user = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && user != entry.st_uid && user != folder.st_uid) {
+        return EPERM;
+    }
+    return 0;
 }
 
 int FileSystem::openForReading(const std::string& path)
@@ -88,21 +198,78 @@ int FileSystem::openForReading(const std::string& path)
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        errno = EINVAL;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
 }
 
-int FileSystem::createExclusive(const std::string& path)
+TemporaryFile FileSystem::createTemporary(const std::string& destination)
 {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    TemporaryFile file;
+    file.fd = openUnnamed(DirectoryOf(destination));
+    // Only a file system without unnamed files falls back to a hidden name; other failures stand.
+    if (file.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        file.hiddenPath = WithFreshHiddenName(destination, [&file](const std::string& name) {
+            file.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+            return file.fd >= 0;
+        });
+    }
+    if (file.fd >= 0) {
+        file.created = inspect(file.fd);
+    }
+    return file;
+}
+
+int FileSystem::openUnnamed(const std::string& directory)
+{
+    return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
+}
+
+bool FileSystem::nameTemporary(TemporaryFile& file, const std::string& destination)
+{
+    if (!file.hiddenPath.empty()) {
+        return true;
+    }
+    const std::string procPath = "/proc/self/fd/" + std::to_string(file.fd);
+    // A link refuses an existing name: that is the exclusive creation of the hidden name.
+    file.hiddenPath = WithFreshHiddenName(destination, [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    return !file.hiddenPath.empty();
+}
+
+bool FileSystem::placeTemporary(const TemporaryFile& file, const std::string& destination, const FileInfo& replacing)
+{
+    const char* from = file.hiddenPath.c_str();
+    if (replacing.kind == PathKind::Missing) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return false;
+        }
+        // No RENAME_NOREPLACE here (some network file systems): a link refuses an existing name too.
+        if (::link(from, destination.c_str()) != 0) {
+            return false;
+        }
+        ::unlink(from);
+        return true;
+    }
+    // Replace only what the user agreed to replace: another job may have put its file there since.
+    if (!inspectEntry(destination).sameFileAs(replacing)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from, destination.c_str()) == 0;
 }
 
 long FileSystem::readSome(int fd, void* buffer, std::size_t size)
@@ -135,13 +302,15 @@ mode_t FileSystem::newFileAttributes()
 
 bool FileSystem::removeIfSame(const std::string& path, const FileInfo& created)
 {
-    struct stat st
-    {
-    };
-    if (::lstat(path.c_str(), &st) != 0 || st.st_dev != created.device || st.st_ino != created.inode) {
+    if (path.empty() || !inspectEntry(path).sameFileAs(created)) {
         return false;
     }
     return ::unlink(path.c_str()) == 0;
+}
+
+std::unique_ptr<std::uint8_t[]> FileSystem::allocate(std::size_t size)
+{
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
 }
 
 IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, const std::function<bool()>& stop)
@@ -160,6 +329,7 @@ IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t s
             }
         } else {
             result.status = IoStatus::Failed;
+            result.error = errno;
             break;
         }
     }
@@ -182,10 +352,67 @@ IoResult WriteAll(FileSystem& files, int fd, const std::uint8_t* buffer, std::si
         } else {
             // A write that moves nothing would loop for ever: a full disk ends here too.
             result.status = IoStatus::Failed;
+            result.error = put == 0 ? ENOSPC : errno;
             break;
         }
     }
     return result;
+}
+
+std::string ErrorPhrase(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "fichier ou dossier introuvable";
+    case ENOTDIR:
+        return "un élément du chemin n'est pas un dossier";
+    case EISDIR:
+        return "c'est un dossier";
+    case EACCES:
+        return "permission refusée";
+    case EPERM:
+        return "opération non permise";
+    case EROFS:
+        return "système de fichiers en lecture seule";
+    case ENOSPC:
+        return "disque plein";
+    case EDQUOT:
+        return "quota de disque dépassé";
+    case EFBIG:
+        return "fichier trop grand";
+    case ENAMETOOLONG:
+        return "nom trop long";
+    case ELOOP:
+        return "trop de liens symboliques";
+    case EIO:
+        return "erreur d'entrée-sortie";
+    case EEXIST:
+        return "un autre fichier a pris cette place pendant le travail";
+    case EXDEV:
+        return "pas sur le même système de fichiers";
+    case EBUSY:
+        return "fichier occupé";
+    case ETXTBSY:
+        return "programme en cours d'exécution";
+    case EMFILE:
+    case ENFILE:
+        return "trop de fichiers ouverts";
+    case ENOMEM:
+        return "mémoire insuffisante";
+    case EPIPE:
+        return "le lecteur du tube s'est arrêté";
+    case ENXIO:
+    case ENODEV:
+        return "périphérique absent";
+    case EINVAL:
+        return "ce n'est pas un fichier ordinaire";
+    case ESTALE:
+        return "fichier réseau devenu invalide";
+    case ETIMEDOUT:
+        return "délai dépassé";
+    default:
+        return "erreur système n° " + std::to_string(error);
+    }
 }
 
 } // namespace vortan::posix

@@ -25,7 +25,7 @@ public:
     {
         return MakeBox(BoxKind::AttentionYesNo, text)->exec() == QMessageBox::Yes;
     }
-    void error(const QString& text) override { MakeBox(BoxKind::Error, text)->exec(); }
+    void error(const QString& text, const QString& details) override { MakeBox(BoxKind::Error, text, details)->exec(); }
     bool confirmation(const QString& text) override
     {
         return MakeBox(BoxKind::Confirmation, text)->exec() == QMessageBox::Yes;
@@ -38,7 +38,7 @@ MessageBoxes* g_installed = nullptr;
 
 } // namespace
 
-std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text)
+std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text, const QString& details)
 {
     // The error box has no parent, so it comes up in the middle of the screen; the others sit
     // over the window in use.
@@ -46,6 +46,9 @@ std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text)
     auto box = std::make_unique<QMessageBox>(parent);
     box->setTextFormat(Qt::PlainText); // file names are no markup
     box->setText(text);
+    if (!details.isEmpty()) {
+        box->setDetailedText(details);
+    }
     box->setStandardButtons(QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);

@@ -18,8 +18,9 @@ public:
     virtual void attention(const QString& text) = 0;
     // "ATTENTION ! ", no icon, Yes and No; true for Yes.
     virtual bool attentionYesNo(const QString& text) = 0;
-    // "Erreur", error icon, OK; centred on the screen.
-    virtual void error(const QString& text) = 0;
+    // "Erreur", error icon, OK; centred on the screen. Non-empty `details` (which file, and why)
+    // go in the box's details, behind its "Afficher les détails…" button; `text` stays as it is.
+    virtual void error(const QString& text, const QString& details) = 0;
     // "Confirmation", question icon, "&Oui" (default) and "&Non" (also Esc); true only for "&Oui".
     virtual bool confirmation(const QString& text) = 0;
     // The application's title, no icon, OK.
@@ -39,7 +40,7 @@ enum class BoxKind
     Message,
     ApplicationError,
 };
-std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text);
+std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text, const QString& details = {});
 
 // The boxes every window uses; QMessageBox-based unless a test installed its own.
 MessageBoxes& Boxes();
