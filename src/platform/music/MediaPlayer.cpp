@@ -99,29 +99,15 @@ void QuietenLibraries()
     snd_lib_error_set_handler(&IgnoreAlsaError);
 }
 
-fluid_audio_driver_t* OpenAudio(fluid_settings_t* settings, fluid_synth_t* synth, const MediaPlayer::Options& options)
-{
-    if (!options.audioFile.empty()) {
-        fluid_settings_setstr(settings, "audio.file.name", options.audioFile.c_str());
-    }
-    if (!options.audioDriver.empty()) {
-        fluid_settings_setstr(settings, "audio.driver", options.audioDriver.c_str());
-        return new_fluid_audio_driver(settings, synth);
-    }
-    for (const char* driver : DesktopDrivers) {
-        if (fluid_settings_setstr(settings, "audio.driver", driver) != FLUID_OK) {
-            continue;
-        }
-        if (fluid_audio_driver_t* opened = new_fluid_audio_driver(settings, synth)) {
-            return opened;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // FluidSynth's objects and what the audio thread shares with the commands.
+//
+// FluidSynth's player takes its steps inside the synthesizer's rendering, on the audio thread, and
+// its functions are not safe against those steps: at the end of a file the step reloads the file's
+// tracks, which a seek or a stop made meanwhile reads. So the rendering is this device's own (a
+// callback of the audio driver, or a thread of its own for the file driver) and runs under
+// playerLock, and every command takes playerLock around its calls into the player.
 //
 // FluidSynth's own player keeps a playlist: once a file has been played to its end the player moves
 // on and cannot play it again. So the player here loops its playlist for ever and this device stops
@@ -136,6 +122,13 @@ struct MediaPlayer::Device
         if (driver != nullptr) {
             delete_fluid_audio_driver(driver);
         }
+        if (fileThread.joinable()) {
+            quitting.store(true);
+            fileThread.join();
+        }
+        if (fileRenderer != nullptr) {
+            delete_fluid_file_renderer(fileRenderer);
+        }
         if (player != nullptr) {
             delete_fluid_player(player);
         }
@@ -147,6 +140,96 @@ struct MediaPlayer::Device
         }
     }
 
+    // Starts the audio output the options ask for, or the first desktop one that opens.
+    bool openOutput(const Options& options)
+    {
+        if (options.audioDriver == "file") {
+            return openFile(options);
+        }
+        if (!options.audioDriver.empty()) {
+            return openDriver(options.audioDriver.c_str());
+        }
+        for (const char* name : DesktopDrivers) {
+            if (openDriver(name)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool openDriver(const char* name)
+    {
+        if (fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK) {
+            return false;
+        }
+        driver = new_fluid_audio_driver2(settings, &Device::render, this);
+        return driver != nullptr;
+    }
+
+    bool openFile(const Options& options)
+    {
+        if (!options.audioFile.empty()) {
+            fluid_settings_setstr(settings, "audio.file.name", options.audioFile.c_str());
+        }
+        fileRenderer = new_fluid_file_renderer(synth);
+        if (fileRenderer == nullptr) {
+            return false;
+        }
+        fileThread = std::thread(&Device::playIntoFile, this, options.realTime);
+        return true;
+    }
+
+    // The audio driver's callback, on its thread.
+    static int render(void* data, int frames, int nfx, float* fx[], int nout, float* out[])
+    {
+        auto* device = static_cast<Device*>(data);
+        std::lock_guard<std::mutex> lock(device->playerLock);
+        if (nfx == 0 && nout >= 2) {
+            // The driver has no buffers for the effects: reverb and chorus go into the output.
+            float* effects[] = {out[0], out[1], out[0], out[1]};
+            return fluid_synth_process(device->synth, frames, 4, effects, nout, out);
+        }
+        return fluid_synth_process(device->synth, frames, nfx, fx, nout, out);
+    }
+
+    // The file driver's thread: one period at a time, at the pace of the sample rate or flat out.
+    void playIntoFile(bool realTime)
+    {
+        int periodFrames = 64;
+        double sampleRate = 44100.0;
+        fluid_settings_getint(settings, "audio.period-size", &periodFrames);
+        fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(periodFrames / sampleRate));
+        auto due = std::chrono::steady_clock::now();
+        while (!quitting.load()) {
+            {
+                std::lock_guard<std::mutex> lock(playerLock);
+                if (fluid_file_renderer_process_block(fileRenderer) != FLUID_OK) {
+                    return;
+                }
+            }
+            if (realTime) {
+                due += period;
+                std::this_thread::sleep_until(due);
+            } else {
+                // Flat out, this thread would take the lock back before a waiting command got it.
+                while (commandsWaiting.load() > 0) {
+                    std::this_thread::yield();
+                }
+            }
+        }
+    }
+
+    // For a command: while the lock is held, the audio thread is outside the player.
+    std::unique_lock<std::mutex> holdPlayer()
+    {
+        commandsWaiting.fetch_add(1);
+        std::unique_lock<std::mutex> lock(playerLock);
+        commandsWaiting.fetch_sub(1);
+        return lock;
+    }
+
     // Called on the audio thread with the player's position after each step it takes.
     static int onTick(void* data, int ticks)
     {
@@ -155,16 +238,16 @@ struct MediaPlayer::Device
         device->tickCount.fetch_add(1);
         if (ticks >= device->length && !device->ended.exchange(true)) {
             fluid_player_stop(device->player);
+            device->muted = true;
         }
         return FLUID_OK;
     }
 
     // Called on the audio thread for every event the player sends. Once stopped, no note may start:
-    // a step of the player that was under way when stop() came could otherwise leave a note hanging.
+    // the step that reloads the file at its end sends the first tick's notes.
     static int onEvent(void* data, fluid_midi_event_t* event)
     {
         auto* device = static_cast<Device*>(data);
-        std::lock_guard<std::mutex> lock(device->eventLock);
         if (device->muted && fluid_midi_event_get_type(event) == NoteOn) {
             return FLUID_OK;
         }
@@ -175,14 +258,18 @@ struct MediaPlayer::Device
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
     fluid_audio_driver_t* driver = nullptr;
+    fluid_file_renderer_t* fileRenderer = nullptr;
+    std::thread fileThread;
+    std::atomic<bool> quitting{false};
     long length = 0;
 
     // Shared with the audio thread.
+    std::mutex playerLock;
+    std::atomic<int> commandsWaiting{0};
     std::atomic<long> tick{0};
     std::atomic<unsigned> tickCount{0};
     std::atomic<bool> ended{false};
-    std::mutex eventLock;
-    bool muted = true; // under eventLock
+    bool muted = true; // under playerLock
 
     // Kept by the commands.
     bool playing = false;
@@ -259,8 +346,7 @@ void MediaPlayer::open()
     fluid_player_set_loop(device->player, -1);
     fluid_player_set_playback_callback(device->player, &Device::onEvent, device.get());
     fluid_player_set_tick_callback(device->player, &Device::onTick, device.get());
-    device->driver = OpenAudio(device->settings, device->synth, m_options);
-    if (device->driver == nullptr) {
+    if (!device->openOutput(m_options)) {
         throw MusicError(NoAudioText);
     }
     m_device = std::move(device);
@@ -329,6 +415,7 @@ void MediaPlayer::launch(long from)
         device.haltTick = device.length;
         return; // nothing left to play: the tune stands at its end
     }
+    const auto hold = device.holdPlayer();
     // Not playing, the player takes the seek whatever it is doing and applies it as it starts.
     int result = fluid_player_seek(device.player, static_cast<int>(from));
     if (result != FLUID_OK) {
@@ -336,10 +423,7 @@ void MediaPlayer::launch(long from)
         return;
     }
     device.haltTick = from;
-    {
-        std::lock_guard<std::mutex> lock(device.eventLock);
-        device.muted = false;
-    }
+    device.muted = false;
     device.ended.store(false);
     device.launchTick = from;
     device.launchCount = device.tickCount.load();
@@ -366,28 +450,26 @@ void MediaPlayer::halt()
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    const auto hold = device.holdPlayer();
     const int result = fluid_player_stop(device.player);
     if (result != FLUID_OK) {
         m_lastError = result;
     }
-    {
-        std::lock_guard<std::mutex> lock(device.eventLock);
-        device.muted = true;
-    }
+    device.muted = true;
     fluid_synth_all_notes_off(device.synth, -1);
     device.haltTick = playingPosition();
     device.playing = false;
 }
 
-// Until the audio thread has taken two steps from the start, its position may still be the one
-// from before it; the start is the truth until then.
+// Until the audio thread's first step from the start has reported, the start is the truth: every
+// report after a start comes from a step that began after it.
 long MediaPlayer::playingPosition() const
 {
     const Device& device = *m_device;
     if (device.ended.load()) {
         return device.length;
     }
-    if (device.tickCount.load() - device.launchCount < 2) {
+    if (device.tickCount.load() == device.launchCount) {
         return device.launchTick;
     }
     return std::clamp(device.tick.load(), 0L, device.length);

@@ -14,8 +14,9 @@ public:
 };
 
 // Plays one MIDI file over FluidSynth, with the commands of a media player: open, play, stop, seek
-// by start position, position and length in MIDI ticks. Playback runs in FluidSynth's own threads;
-// the commands are made from one thread (the user interface's).
+// by start position, position and length in MIDI ticks. Playback runs in an audio thread; the
+// commands are made from one thread (the user interface's) and never meet the audio thread inside
+// FluidSynth's player.
 class MediaPlayer
 {
 public:
@@ -25,6 +26,9 @@ public:
         std::string audioDriver;
         // Where the "file" driver writes what it renders (a .wav name gives a WAV file).
         std::string audioFile;
+        // The "file" driver plays in real time; false renders as fast as the machine allows, for
+        // tests that need many tunes in little time.
+        bool realTime = true;
         // A General MIDI soundfont; empty looks in Debian's usual places.
         std::string soundFont;
     };
