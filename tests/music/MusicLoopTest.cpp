@@ -1,0 +1,111 @@
+#include "Music.h"
+#include "MusicTestSupport.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+using vortan::BackgroundMusic;
+using vortan::platform::MediaPlayer;
+namespace mt = vortan::musictest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int Restarts = 300;
+
+// The short tune rendered as fast as the machine allows, looped hundreds of times by the window's loop
+// tick, every 2 ms, with the menu commands in between: the commands meet the audio thread's handling
+// of the tune's end as often as they can. Nothing may crash, and the position keeps to the rules: within
+// the tune, never going back but by a play, standing still while halted before the end.
+TEST(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
+{
+    mt::TempDir dir;
+    mt::WriteBytes(dir.path("Vortan.mid"), mt::ReadBytes(VORTAN_SHORT_TUNE));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.root());
+    MediaPlayer::Options options = mt::FileOutput("/dev/null");
+    options.realTime = false;
+    MediaPlayer player(options);
+    QAction musique1(QStringLiteral("&Musique"));
+    QAction pause1(QStringLiteral("&Pause"));
+    BackgroundMusic music(player, &musique1, &pause1);
+    music.start();
+    std::filesystem::current_path(previous);
+    const long length = player.length();
+
+    int restarts = 0;
+    long ticks = 0;
+    long last = player.position(); // where the last step left the tune
+    long halted = -1;              // where a command halted it, while halted
+    const auto observe = [&](const char* when) {
+        const long now = player.position();
+        EXPECT_GE(now, 0) << when;
+        EXPECT_LE(now, length) << when;
+        EXPECT_GE(now, last) << when << ": went back without a play";
+        if (halted >= 0 && halted < length) {
+            EXPECT_EQ(now, halted) << when << ": moved while halted";
+        }
+        return now;
+    };
+    // Each command may start the tune anew: the position is taken afresh after it.
+    const auto command = [&](void (BackgroundMusic::*click)(), bool halts) {
+        (music.*click)();
+        last = player.position();
+        halted = halts ? last : -1;
+    };
+
+    QEventLoop loop;
+    QTimer timer2;
+    timer2.setInterval(2ms);
+    QObject::connect(&timer2, &QTimer::timeout, [&] {
+        const long before = observe("before the tick");
+        music.timer2Timer();
+        if (before == length) {
+            ++restarts; // the tick played the tune again
+            last = player.position();
+            halted = -1;
+        } else {
+            last = observe("after the tick");
+        }
+        switch (++ticks % 40) {
+        case 10:
+        case 25:
+            command(ticks % 40 == 10 ? &BackgroundMusic::pause1Click : &BackgroundMusic::musique1Click, true);
+            EXPECT_FALSE(music.musicMarked());
+            EXPECT_EQ(music.pauseMarked(), ticks % 40 == 10);
+            break;
+        case 15:
+        case 30:
+            command(ticks % 40 == 15 ? &BackgroundMusic::pause1Click : &BackgroundMusic::musique1Click, false);
+            EXPECT_TRUE(music.musicMarked());
+            EXPECT_FALSE(music.pauseMarked());
+            break;
+        }
+        if (restarts == Restarts || ::testing::Test::HasFailure()) {
+            loop.quit();
+        }
+    });
+    timer2.start();
+    QTimer::singleShot(100s, &loop, [&] {
+        ADD_FAILURE() << "only " << restarts << " restarts";
+        loop.quit();
+    });
+    loop.exec();
+    timer2.stop();
+    std::printf("%d restarts in %ld ticks\n", restarts, ticks);
+    EXPECT_EQ(restarts, Restarts);
+    EXPECT_EQ(player.lastError(), 0);
+
+    if (halted < 0) {
+        command(&BackgroundMusic::pause1Click, true);
+    }
+    mt::Pause(20ms);
+    observe("halted at the end");
+}
+
+} // namespace
