@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -18,19 +19,47 @@ namespace {
 
 constexpr int Restarts = 300;
 
-// The short tune rendered as fast as the machine allows, looped hundreds of times by the window's loop
-// tick, every 2 ms, with the menu commands in between: the commands meet the audio thread's handling
-// of the tune's end as often as they can. Nothing may crash, and the position keeps to the rules: within
-// the tune, never going back but by a play, standing still while halted before the end.
-TEST(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
+// Two outputs that take the sound faster than real time: the file driver rendering flat out, and
+// FluidSynth's own ALSA audio thread on ALSA's null device.
+enum class Output
+{
+    FlatOutFile,
+    AlsaNullDevice,
+};
+
+std::string Name(const ::testing::TestParamInfo<Output>& info)
+{
+    return info.param == Output::FlatOutFile ? "FlatOutFile" : "AlsaNullDevice";
+}
+
+MediaPlayer::Options OptionsFor(Output output)
+{
+    MediaPlayer::Options options = mt::FileOutput("/dev/null");
+    if (output == Output::FlatOutFile) {
+        options.realTime = false;
+    } else {
+        // Read when the ALSA library first opens a device, which no earlier test of this program did.
+        setenv("ALSA_CONFIG_PATH", VORTAN_ALSA_NULL_CONF, 1);
+        options.audioDriver = "alsa";
+    }
+    return options;
+}
+
+class MusicLoops : public ::testing::TestWithParam<Output>
+{
+};
+
+// The short tune looped hundreds of times by the window's loop tick, every millisecond, with the menu
+// commands in between: the commands meet the audio thread's handling of the tune's end as often as
+// they can. Nothing may crash, and the position keeps to the rules: within the tune, never going
+// back but by a play, standing still while halted before the end.
+TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
 {
     mt::TempDir dir;
     mt::WriteBytes(dir.path("Vortan.mid"), mt::ReadBytes(VORTAN_SHORT_TUNE));
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.root());
-    MediaPlayer::Options options = mt::FileOutput("/dev/null");
-    options.realTime = false;
-    MediaPlayer player(options);
+    MediaPlayer player(OptionsFor(GetParam()));
     QAction musique1(QStringLiteral("&Musique"));
     QAction pause1(QStringLiteral("&Pause"));
     BackgroundMusic music(player, &musique1, &pause1);
@@ -61,7 +90,7 @@ TEST(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
 
     QEventLoop loop;
     QTimer timer2;
-    timer2.setInterval(2ms);
+    timer2.setInterval(1ms);
     QObject::connect(&timer2, &QTimer::timeout, [&] {
         const long before = observe("before the tick");
         music.timer2Timer();
@@ -107,5 +136,7 @@ TEST(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
     mt::Pause(20ms);
     observe("halted at the end");
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, MusicLoops, ::testing::Values(Output::FlatOutFile, Output::AlsaNullDevice), Name);
 
 } // namespace

@@ -171,6 +171,10 @@ struct MediaPlayer::Device
         if (!options.audioFile.empty()) {
             fluid_settings_setstr(settings, "audio.file.name", options.audioFile.c_str());
         }
+        if (!options.realTime) {
+            // Flat out, longer periods: fewer turns of the lock for the same sound.
+            fluid_settings_setint(settings, "audio.period-size", 1024);
+        }
         fileRenderer = new_fluid_file_renderer(synth);
         if (fileRenderer == nullptr) {
             return false;
