@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 #include <vector>
@@ -73,6 +74,18 @@ int Finish(JobOutcome outcome, ConsoleUi& ui, bool toStandardOutput)
     return StopSignal() != 0 ? StoppedStatus() : ExitFailure;
 }
 
+// A pipe of 1 MiB lets the job read and write whole chunks at a time instead of 64 KiB pieces.
+// The system may refuse past its limit for unprivileged users; the default size then serves.
+void EnlargePipe(int fd)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(JobChunkSize));
+    }
+}
+
 FileJobRequest MakeRequest(const Options& options)
 {
     FileJobRequest request;
@@ -81,11 +94,13 @@ FileJobRequest MakeRequest(const Options& options)
     request.dialog = DialogFor(request.kind, request.direction);
     if (options.source == "-") {
         request.sourceStream = STDIN_FILENO;
+        EnlargePipe(STDIN_FILENO);
     } else {
         request.sourcePath = options.source;
     }
     if (options.destination == "-") {
         request.destinationStream = STDOUT_FILENO;
+        EnlargePipe(STDOUT_FILENO);
     } else {
         request.destinationPath = options.destination;
     }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -346,38 +347,46 @@ Step FileJob::writeKindByte()
     return GoOn;
 }
 
-// Whole chunks of whole scramble blocks: the bytes are exactly those of a block-by-block loop.
+// Whole scramble blocks as they arrive, up to a chunk at a time: a file fills whole chunks, a pipe
+// gives what it holds, and a partial block waits at the chunk's start for the rest. The bytes are
+// exactly those of a block-by-block loop, since only the source's last block may be short.
 Step FileJob::copyBlocks()
 {
     TransformState state;
     const int destination = destinationFd();
     const auto stop = [this] { return stopRequested(); };
+    std::uint8_t* const chunk = m_chunk.get();
     std::int64_t byteCount = 0;
+    std::size_t carried = 0; // bytes of a partial block at the chunk's start
     m_ui.showProgressOver(m_request.dialog);
     m_progressShown = true;
     for (;;) {
         if (stopRequested()) {
             return fail(true, nullptr, {});
         }
-        const posix::IoResult read = posix::ReadFull(m_files, m_sourceFd, m_chunk.get(), JobChunkSize, stop);
+        const posix::IoResult read = posix::ReadAtLeast(m_files, m_sourceFd, chunk + carried, JobChunkSize - carried,
+                                                        ScrambleBlockSize - carried, stop);
         if (read.status != IoStatus::Done) {
             return fail(read.status == IoStatus::Interrupted, ReadErrorText(m_request.dialog),
                         Cause(sourceName(), read.error));
         }
-        if (read.bytes == 0) {
+        const std::size_t held = carried + read.bytes;
+        const std::size_t ready = read.ended ? held : held - held % ScrambleBlockSize;
+        if (ready > 0) {
+            byteCount += static_cast<std::int64_t>(ready);
+            m_ui.setGaugeProgress(byteCount);
+            TransformChunk(state, m_request.kind, m_request.direction, *m_key, chunk, ready);
+            const posix::IoResult written = posix::WriteAll(m_files, destination, chunk, ready, stop);
+            if (written.status != IoStatus::Done) {
+                return fail(written.status == IoStatus::Interrupted, messages::WriteError,
+                            Cause(destinationName(), written.error));
+            }
+        }
+        if (read.ended) {
             return GoOn;
         }
-        byteCount += static_cast<std::int64_t>(read.bytes);
-        m_ui.setGaugeProgress(byteCount);
-        TransformChunk(state, m_request.kind, m_request.direction, *m_key, m_chunk.get(), read.bytes);
-        const posix::IoResult written = posix::WriteAll(m_files, destination, m_chunk.get(), read.bytes, stop);
-        if (written.status != IoStatus::Done) {
-            return fail(written.status == IoStatus::Interrupted, messages::WriteError,
-                        Cause(destinationName(), written.error));
-        }
-        if (read.bytes < JobChunkSize) {
-            return GoOn; // ReadFull came back short: the source has ended
-        }
+        carried = held - ready;
+        std::memmove(chunk, chunk + ready, carried);
     }
 }
 

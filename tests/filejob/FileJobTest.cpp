@@ -692,6 +692,39 @@ TEST(FileJobTest, ShortAndInterruptedReadsGiveTheBytesOfFullBlocks)
               literal::TransformBody(ScrambleKind::KeyedOM, JobDirection::Scramble, key, plain));
 }
 
+// A pipe gives pieces of any length; the job must still transform whole scramble blocks.
+class JobPiecesTest : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(JobPiecesTest, PiecesOfRandomLengthGiveTheBytesOfFullBlocks)
+{
+    const auto [kind, size] = GetParam();
+    TempDir dir;
+    FaultyFileSystem fs;
+    fs.randomReadSeed = static_cast<unsigned>(size) + static_cast<unsigned>(kind) + 1;
+    const Bytes plain = test::PatternBytes(size, 9);
+    WriteFile(dir.path("plain"), plain);
+    const std::string key = "une clef de test";
+    FileJobRequest request{
+        DialogFor(kind, JobDirection::Scramble), kind, JobDirection::Scramble, key, dir.path("plain"), dir.path("out")};
+    ScriptedUi ui;
+    ASSERT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
+    Bytes body = *ReadFile(dir.path("out"));
+    if (IsCsKind(kind)) {
+        body.erase(body.begin());
+    }
+    EXPECT_EQ(body, literal::TransformBody(kind, JobDirection::Scramble, IsKeyedKind(kind) ? key : "", plain));
+    EXPECT_EQ(ui.gaugeProgress, static_cast<std::int64_t>(size));
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndSizes, JobPiecesTest,
+                         ::testing::Values(RoundTripCase{ScrambleKind::SimpleCS, 3 * JobChunkSize + 1001},
+                                           RoundTripCase{ScrambleKind::SimpleOM, 2 * JobChunkSize + 17},
+                                           RoundTripCase{ScrambleKind::KeyedCS, 3 * JobChunkSize + 2047},
+                                           RoundTripCase{ScrambleKind::KeyedOM, 4 * JobChunkSize + 2049}),
+                         [](const auto& row) { return KindName(row.param.kind); });
+
 TEST(FileJobTest, ReadOnlySourceIsReadAndLeftAsItWas)
 {
     TempDir dir;

@@ -169,6 +169,14 @@ long FaultyFileSystem::readSome(int fd, void* buffer, std::size_t size)
     if (maxReadSize != 0 && size > maxReadSize) {
         size = maxReadSize;
     }
+    if (randomReadSeed != 0) {
+        if (m_reads == 1) {
+            m_pieces.seed(randomReadSeed);
+        }
+        // Mostly small pieces, now and then one larger than a chunk.
+        const std::size_t piece = m_pieces() % 4 == 0 ? m_pieces() % (3 * 1024 * 1024) : m_pieces() % 9000;
+        size = std::min(size, piece + 1);
+    }
     return FileSystem::readSome(fd, buffer, size);
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ public:
     int failWriteAtCall = 0;     // 1-based call of writeSome that fails with ENOSPC; 0 never
     std::size_t maxReadSize = 0; // when set, reads return at most this many bytes
     bool interruptEveryOtherRead = false;
+    unsigned randomReadSeed = 0;       // when set, each read returns a random number of bytes, as a pipe does
     std::function<void()> beforePlace; // runs just before the new file is put in place
 
     int replaceBlocker(const std::string& path) override;
@@ -81,6 +83,7 @@ private:
     int m_destination = -1;
     int m_reads = 0;
     int m_writes = 0;
+    std::mt19937 m_pieces;
 };
 
 } // namespace vortan::test

@@ -313,14 +313,16 @@ std::unique_ptr<std::uint8_t[]> FileSystem::allocate(std::size_t size)
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
 }
 
-IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, const std::function<bool()>& stop)
+IoResult ReadAtLeast(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, std::size_t minimum,
+                     const std::function<bool()>& stop)
 {
     IoResult result;
-    while (result.bytes < size) {
+    while (result.bytes < minimum) {
         const long got = files.readSome(fd, buffer + result.bytes, size - result.bytes);
         if (got > 0) {
             result.bytes += static_cast<std::size_t>(got);
         } else if (got == 0) {
+            result.ended = true;
             break;
         } else if (errno == EINTR) {
             if (stop && stop()) {
@@ -334,6 +336,11 @@ IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t s
         }
     }
     return result;
+}
+
+IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, const std::function<bool()>& stop)
+{
+    return ReadAtLeast(files, fd, buffer, size, size, stop);
 }
 
 IoResult WriteAll(FileSystem& files, int fd, const std::uint8_t* buffer, std::size_t size,

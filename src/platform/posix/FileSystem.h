@@ -120,11 +120,17 @@ struct IoResult
 {
     IoStatus status = IoStatus::Done;
     std::size_t bytes = 0;
-    int error = 0; // errno when Failed
+    int error = 0;      // errno when Failed
+    bool ended = false; // a read found the end of the source
 };
 
-// Reads until `size` bytes are in or the source ends: pipes and signals give short reads, and only
-// the last read of a file may come back short. Retries interrupted calls unless `stop` says so.
+// Reads until at least `minimum` of at most `size` bytes are in or the source ends, taking what
+// each read brings: pipes and signals give short reads. Retries interrupted calls unless `stop`
+// says so.
+IoResult ReadAtLeast(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, std::size_t minimum,
+                     const std::function<bool()>& stop = {});
+
+// Reads until `size` bytes are in or the source ends.
 IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size,
                   const std::function<bool()>& stop = {});
 
