@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vortan and starts it.
-#   ./run.sh            build, then start the desktop program in its staged data folder
+#   ./run.sh [FICHIER]  build, then start the desktop program in the current folder
 #   ./run.sh cli ARGS   build, then run vortan-cli ARGS in the current folder
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,6 +15,6 @@ if [ "${1:-}" = "cli" ]; then
     shift
     exec "$build/apps/vortan-cli/vortan-cli" "$@"
 fi
-# The program looks for its help file and its tune in the folder it starts in.
-cd "$build/share/vortan"
-exec "$build/apps/vortan/vortan"
+# The build lays the program out as an installation does: bin/vortan finds its help file and its
+# tune in share/vortan beside it when the current folder has none.
+exec "$build/bin/vortan" "$@"

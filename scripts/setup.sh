@@ -17,6 +17,14 @@ VORTAN_PACKAGES=(
     xauth
     libfluidsynth-dev
     timgm6mb-soundfont
+    qt6-svg-dev
+    gzip
+    desktop-file-utils
+    appstream
+    groff-base
+    bash-completion
+    dpkg-dev
+    file
 )
 
 vortan_install_packages() {

@@ -1,6 +1,9 @@
 #include "Music.h"
 
+#include "DataFiles.h"
+
 #include <QAction>
+#include <QFile>
 
 namespace vortan {
 
@@ -22,7 +25,8 @@ void BackgroundMusic::showMarks()
 
 void BackgroundMusic::start()
 {
-    m_player.setFileName("Vortan.mid");
+    const QString tune = QStringLiteral("Vortan.mid");
+    m_player.setFileName(QFile::encodeName(WithInstalledFallback(tune, tune)).toStdString());
     m_player.setAutoRewind(true);
     m_player.open();
     m_player.play();

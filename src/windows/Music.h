@@ -21,8 +21,8 @@ public:
     // Makes both items checkable, "&Musique" marked and "&Pause" not.
     BackgroundMusic(platform::MediaPlayer& player, QAction* musique1, QAction* pause1);
 
-    // At the window's creation: opens "Vortan.mid" from the current folder, with auto-rewind, and
-    // plays it. Throws MusicError.
+    // At the window's creation: opens "Vortan.mid" from the current folder (else the installed
+    // one, see DataFiles.h), with auto-rewind, and plays it. Throws MusicError.
     void start();
     // Every 50 ms: a tune that has reached its end starts again from the beginning. Does nothing while
     // the player is not open.

@@ -2,6 +2,7 @@
 
 #include "ContextHelp.h"
 #include "Cryptics.h"
+#include "DataFiles.h"
 #include "Look.h"
 #include "Windows.h"
 #include "aboutboxx.h"
@@ -9,9 +10,11 @@
 #include "crypteur.h"
 #include "crypticx.h"
 #include "decrypte.h"
+#include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "progress.h"
 
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProxyStyle>
@@ -72,6 +75,28 @@ template <typename Window> void Create(Window*& instance)
     }
 }
 
+// As if picked by hand: the source pane's volume, then the folder, then the file in its list. A
+// folder that cannot be entered leaves the pane as it is; a file the list does not show (a hidden
+// one) is still named in the path field.
+void ChooseSourceFile(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
+    try {
+        Form1->drivesource->setDrive(folder);
+        Form1->Directorysource->setDirectory(folder);
+    } catch (const platform::DirectoryError&) {
+        return;
+    }
+    if (file.isDir())
+        return;
+    const QList<QListWidgetItem*> listed = Form1->Listesource->findItems(file.fileName(), Qt::MatchExactly);
+    if (listed.isEmpty())
+        Form1->filesource->setText(file.absoluteFilePath());
+    else
+        Form1->Listesource->setCurrentItem(listed.front());
+}
+
 } // namespace
 
 VortanApplication::VortanApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -91,6 +116,7 @@ bool VortanApplication::notify(QObject* receiver, QEvent* event)
 void SetUpApplication(QApplication& application)
 {
     QApplication::setApplicationName(ApplicationTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral(VORTAN_APP_ID));
     application.setQuitOnLastWindowClosed(false); // only closing the main window ends the program
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     auto* translator = new QTranslator(&application);
@@ -130,15 +156,19 @@ void DestroyWindows()
     Form4 = nullptr;
 }
 
-int RunVortan(int& argc, char** argv)
+int RunVortan(VortanApplication& application, const QString& sourceFile)
 {
     // Past a file-size limit a write must fail and be reported, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    VortanApplication application(argc, argv);
     SetUpApplication(application);
     ApplicationHelpFile = QStringLiteral("Vortan.hlp");
     CreateWindows();
-    Form1->show();
+    // The main window's creation named the start folder's help file; without one there, the
+    // installed help file serves.
+    ApplicationHelpFile = WithInstalledFallback(ApplicationHelpFile, QStringLiteral("vortan.HLP"));
+    Form1->show(); // re-reads the lists: a file chosen before this would be dropped
+    if (!sourceFile.isEmpty())
+        ChooseSourceFile(sourceFile);
     const int status = QApplication::exec();
     DestroyWindows();
     return status;

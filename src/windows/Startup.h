@@ -22,7 +22,9 @@ void SetUpApplication(QApplication& application);
 void CreateWindows();
 void DestroyWindows();
 
-// The whole program: set-up, windows, message loop.
-int RunVortan(int& argc, char** argv);
+// The whole program on `application`: set-up, windows, message loop. A non-empty `sourceFile`
+// (an absolute path) is chosen in the source pane once the main window shows, its folder entered;
+// a folder is entered alone.
+int RunVortan(VortanApplication& application, const QString& sourceFile);
 
 } // namespace vortan

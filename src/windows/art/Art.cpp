@@ -290,13 +290,12 @@ void ToColourCube(QImage& image)
 
 } // namespace
 
-QPixmap WindowIconPixmap(int size)
+QImage WindowIconImage(int size)
 {
     size = std::clamp(size, 8, 1024);
     if (size <= 16) {
         const QImage image = Icon16();
-        return QPixmap::fromImage(size == 16 ? image
-                                             : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        return size == 16 ? image : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     QImage image = BlankImage(size, size);
     QPainter painter(&image);
@@ -304,7 +303,17 @@ QPixmap WindowIconPixmap(int size)
     painter.scale(size / 32.0, size / 32.0);
     DrawIcon(painter, size);
     painter.end();
-    return QPixmap::fromImage(image);
+    return image;
+}
+
+QPixmap WindowIconPixmap(int size)
+{
+    return QPixmap::fromImage(WindowIconImage(size));
+}
+
+void PaintWindowIcon(QPainter& painter, int size)
+{
+    DrawIcon(painter, std::clamp(size, 17, 1024));
 }
 
 QIcon WindowIcon()
