@@ -18,7 +18,8 @@ void FailOnBox()
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         const auto* box = qobject_cast<QMessageBox*>(widget);
         if (box != nullptr && box->isVisible()) {
-            std::fprintf(stderr, "boîte « %s » : %s\n", qUtf8Printable(box->windowTitle()), qUtf8Printable(box->text()));
+            std::fprintf(stderr, "boîte « %s » : %s\n", qUtf8Printable(box->windowTitle()),
+                         qUtf8Printable(box->text()));
             std::fflush(stderr);
             std::_Exit(1);
         }
