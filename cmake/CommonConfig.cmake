@@ -13,6 +13,7 @@ if(VORTAN_SANITIZE)
 endif()
 
 target_compile_definitions(vortan_common_config INTERFACE
+    QT_NO_CAST_FROM_ASCII                  # a QString from char* only through a named conversion
     QT_NO_CAST_TO_ASCII                    # no QString to const char* behind the reader's back
     QT_NO_CAST_FROM_BYTEARRAY              # nor QByteArray to const char*
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT # a signal's argument never narrows into a slot's
