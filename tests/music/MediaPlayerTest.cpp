@@ -3,10 +3,13 @@
 #include "MusicTestSupport.h"
 #include "platform/music/MidiSummary.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using vortan::platform::MediaPlayer;
@@ -101,6 +104,33 @@ TEST(MediaPlayerOpen, FailuresSayWhyInFrench)
         EXPECT_EQ(ErrorOf([&] { player.open(); }), c.text);
         EXPECT_FALSE(player.isOpen());
         EXPECT_EQ(ErrorOf([&] { player.play(); }), NotOpen);
+    }
+}
+
+// A machine with no sound output at all: no sound server, no sound card. The tune still opens and
+// moves on in time, unheard, with no error for the start-up to show.
+TEST(MediaPlayerOpen, WithoutAnySoundOutputPlaysUnheard)
+{
+    mt::TempDir dir;
+    const std::string nothing = "# no device at all\n";
+    mt::WriteBytes(dir.path("asound.conf"), std::vector<std::uint8_t>(nothing.begin(), nothing.end()));
+    ::setenv("ALSA_CONFIG_PATH", dir.path("asound.conf").c_str(), 1); // no ALSA device, not even "default"
+    ::setenv("PULSE_SERVER", ("unix:" + dir.path("no-pulse")).c_str(), 1);
+    ::setenv("PIPEWIRE_REMOTE", dir.path("no-pipewire").c_str(), 1);
+    ::setenv("PULSE_RUNTIME_PATH", dir.path("no-runtime").c_str(), 1);
+    MediaPlayer player;
+    player.setFileName(ShortTune);
+    EXPECT_EQ(ErrorOf([&] { player.open(); }), "");
+    ASSERT_TRUE(player.isOpen());
+    player.play();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player.position() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(player.position(), 0);
+    player.close();
+    for (const char* name : {"ALSA_CONFIG_PATH", "PULSE_SERVER", "PIPEWIRE_REMOTE", "PULSE_RUNTIME_PATH"}) {
+        ::unsetenv(name);
     }
 }
 

@@ -154,7 +154,12 @@ struct MediaPlayer::Device
                 return true;
             }
         }
-        return false;
+        // A machine with no sound output at all (a server, a remote display): the synthesizer is
+        // there all the same, so the tune plays unheard and in time, as on a desktop whose
+        // speakers are off, rather than greeting every start with an error box.
+        std::fputs("vortan : aucune sortie audio, la musique joue sans être entendue.\n", stderr);
+        fileThread = std::thread(&Device::playUnheard, this);
+        return true;
     }
 
     bool openDriver(const char* name)
@@ -222,6 +227,29 @@ struct MediaPlayer::Device
                     std::this_thread::yield();
                 }
             }
+        }
+    }
+
+    // The rendering thread of a machine without sound output: in real time, into nothing.
+    void playUnheard()
+    {
+        constexpr int Frames = 1024;
+        std::vector<float> left(Frames);
+        std::vector<float> right(Frames);
+        double sampleRate = 44100.0;
+        fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(Frames / sampleRate));
+        auto due = std::chrono::steady_clock::now();
+        while (!quitting.load()) {
+            {
+                std::lock_guard<std::mutex> lock(playerLock);
+                if (fluid_synth_write_float(synth, Frames, left.data(), 0, 1, right.data(), 0, 1) != FLUID_OK) {
+                    return;
+                }
+            }
+            due += period;
+            std::this_thread::sleep_until(due);
         }
     }
 
