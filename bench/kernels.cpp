@@ -49,6 +49,11 @@ const char* KindName(vortan::ScrambleKind kind)
     return "?";
 }
 
+const char* PathName(vortan::CodePath path)
+{
+    return path == vortan::CodePath::Avx2 ? "avx2" : "portable";
+}
+
 const char* DirectionName(vortan::JobDirection direction)
 {
     return direction == vortan::JobDirection::Scramble ? "scramble" : "unscramble";
@@ -57,13 +62,13 @@ const char* DirectionName(vortan::JobDirection direction)
 // One 1 MiB chunk transformed in place per iteration. The state carries over between iterations
 // as it would between the chunks of one long file.
 void BM_TransformChunk(benchmark::State& state, vortan::ScrambleKind kind, vortan::JobDirection direction,
-                       std::size_t keyLength)
+                       std::size_t keyLength, vortan::CodePath path)
 {
     std::vector<std::uint8_t> data = RandomBytes(ChunkSize, 1);
     const vortan::Key key(keyLength == 0 ? std::string() : RandomKeyBytes(keyLength, 2));
     vortan::TransformState transformState;
     for (auto _ : state) {
-        vortan::TransformChunk(transformState, kind, direction, key, data.data(), data.size());
+        vortan::TransformChunk(transformState, kind, direction, key, data.data(), data.size(), path);
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();
     }
@@ -85,6 +90,12 @@ void RegisterAll()
     const vortan::ScrambleKind kinds[] = {vortan::ScrambleKind::SimpleCS, vortan::ScrambleKind::SimpleOM,
                                           vortan::ScrambleKind::KeyedCS, vortan::ScrambleKind::KeyedOM};
     const vortan::JobDirection directions[] = {vortan::JobDirection::Scramble, vortan::JobDirection::Unscramble};
+    std::vector<vortan::CodePath> paths;
+    for (const vortan::CodePath path : {vortan::CodePath::Portable, vortan::CodePath::Avx2}) {
+        if (vortan::IsCodePathSupported(path)) {
+            paths.push_back(path);
+        }
+    }
     for (const vortan::ScrambleKind kind : kinds) {
         std::vector<std::size_t> keyLengths = {0};
         if (vortan::IsKeyedKind(kind)) {
@@ -92,11 +103,14 @@ void RegisterAll()
         }
         for (const vortan::JobDirection direction : directions) {
             for (const std::size_t keyLength : keyLengths) {
-                std::string name = std::string("TransformChunk/") + KindName(kind) + "/" + DirectionName(direction);
-                if (keyLength != 0) {
-                    name += "/key:" + std::to_string(keyLength);
+                for (const vortan::CodePath path : paths) {
+                    std::string name = std::string("TransformChunk/") + KindName(kind) + "/" + DirectionName(direction);
+                    if (keyLength != 0) {
+                        name += "/key:" + std::to_string(keyLength);
+                    }
+                    name += std::string("/") + PathName(path);
+                    benchmark::RegisterBenchmark(name.c_str(), BM_TransformChunk, kind, direction, keyLength, path);
                 }
-                benchmark::RegisterBenchmark(name.c_str(), BM_TransformChunk, kind, direction, keyLength);
             }
         }
     }

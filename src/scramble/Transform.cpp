@@ -136,23 +136,19 @@ Key::Key(std::string_view bytes) : m_bytes(bytes)
     }
 }
 
-void SimpleCSBlock(JobDirection /*direction*/, std::uint8_t* block, std::size_t count)
+void SimpleCSBlock(JobDirection /*direction*/, std::uint8_t* block, std::size_t count, CodePath path)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        block[i] ^= SimpleCSMask;
-    }
+    LoopsFor(path).xorConstant(block, count, SimpleCSMask);
 }
 
-void SimpleOMBlock(JobDirection direction, std::uint8_t* block, std::size_t count)
+void SimpleOMBlock(JobDirection direction, std::uint8_t* block, std::size_t count, CodePath path)
 {
     const std::uint8_t addend = direction == JobDirection::Scramble ? SimpleOMAddend : Low8(-SimpleOMAddend);
-    for (std::size_t i = 0; i < count; ++i) {
-        block[i] = static_cast<std::uint8_t>(block[i] + addend);
-    }
+    LoopsFor(path).addConstant(block, count, addend);
 }
 
 void KeyedCSBlock(TransformState& state, JobDirection /*direction*/, const Key& key, std::uint8_t* block,
-                  std::size_t count)
+                  std::size_t count, CodePath path)
 {
     assert(key.length() >= 1 && count <= ScrambleBlockSize);
     if (count == 0 || key.length() == 0) {
@@ -160,14 +156,12 @@ void KeyedCSBlock(TransformState& state, JobDirection /*direction*/, const Key& 
     }
     const std::size_t period = key.csPeriod();
     const std::size_t phase = KeyedCSPhase(state, key.length(), period);
-    const std::uint8_t* stream = key.csStream() + phase;
-    for (std::size_t i = 0; i < count; ++i) {
-        block[i] ^= stream[i];
-    }
+    LoopsFor(path).xorStream(block, count, key.csStream() + phase);
     SetKeyedCSPhase(state, (phase + count) % period, key.length());
 }
 
-void KeyedOMBlock(TransformState& state, JobDirection direction, const Key& key, std::uint8_t* block, std::size_t count)
+void KeyedOMBlock(TransformState& state, JobDirection direction, const Key& key, std::uint8_t* block, std::size_t count,
+                  CodePath path)
 {
     assert(key.length() >= 1 && count <= ScrambleBlockSize);
     if (count == 0 || key.length() == 0) {
@@ -183,16 +177,11 @@ void KeyedOMBlock(TransformState& state, JobDirection direction, const Key& key,
     if ((state.Toggle & 1U) == 0) {
         const std::uint8_t* base = key.omBase(first & 1U) + first;
         const std::uint8_t* factor = key.omFactor(first & 1U) + first;
+        const BlockLoops& loops = LoopsFor(path);
         if (direction == JobDirection::Scramble) {
-            std::uint8_t n = 1;
-            for (std::size_t i = 0; i < count; ++i, ++n) {
-                block[i] = static_cast<std::uint8_t>(block[i] + base[i] + factor[i] * n);
-            }
+            loops.addLinear(block, count, base, factor);
         } else {
-            std::uint8_t n = 1;
-            for (std::size_t i = 0; i < count; ++i, ++n) {
-                block[i] = static_cast<std::uint8_t>(block[i] - base[i] - factor[i] * n);
-            }
+            loops.subtractLinear(block, count, base, factor);
         }
     }
     state.CyclePosition = static_cast<std::int32_t>((first + count - 1) % length + 1);
@@ -200,29 +189,29 @@ void KeyedOMBlock(TransformState& state, JobDirection direction, const Key& key,
 }
 
 void TransformBlock(TransformState& state, ScrambleKind kind, JobDirection direction, const Key& key,
-                    std::uint8_t* block, std::size_t count)
+                    std::uint8_t* block, std::size_t count, CodePath path)
 {
     switch (kind) {
     case ScrambleKind::SimpleCS:
-        SimpleCSBlock(direction, block, count);
+        SimpleCSBlock(direction, block, count, path);
         break;
     case ScrambleKind::SimpleOM:
-        SimpleOMBlock(direction, block, count);
+        SimpleOMBlock(direction, block, count, path);
         break;
     case ScrambleKind::KeyedCS:
-        KeyedCSBlock(state, direction, key, block, count);
+        KeyedCSBlock(state, direction, key, block, count, path);
         break;
     case ScrambleKind::KeyedOM:
-        KeyedOMBlock(state, direction, key, block, count);
+        KeyedOMBlock(state, direction, key, block, count, path);
         break;
     }
 }
 
 void TransformChunk(TransformState& state, ScrambleKind kind, JobDirection direction, const Key& key,
-                    std::uint8_t* data, std::size_t size)
+                    std::uint8_t* data, std::size_t size, CodePath path)
 {
     for (std::size_t offset = 0; offset < size; offset += ScrambleBlockSize) {
-        TransformBlock(state, kind, direction, key, data + offset, std::min(ScrambleBlockSize, size - offset));
+        TransformBlock(state, kind, direction, key, data + offset, std::min(ScrambleBlockSize, size - offset), path);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockLoops.h"
 #include "ScrambleKind.h"
 
 #include <array>
@@ -52,22 +53,23 @@ private:
 };
 
 // The block operations: each transforms the first `count` bytes of `block` in place, count from 0
-// to ScrambleBlockSize; with 0 nothing changes, the state included.
-void SimpleCSBlock(JobDirection direction, std::uint8_t* block, std::size_t count);
-void SimpleOMBlock(JobDirection direction, std::uint8_t* block, std::size_t count);
-void KeyedCSBlock(TransformState& state, JobDirection direction, const Key& key, std::uint8_t* block,
-                  std::size_t count);
-void KeyedOMBlock(TransformState& state, JobDirection direction, const Key& key, std::uint8_t* block,
-                  std::size_t count);
+// to ScrambleBlockSize; with 0 nothing changes, the state included. `path` must be supported; every
+// path gives the same bytes.
+void SimpleCSBlock(JobDirection direction, std::uint8_t* block, std::size_t count, CodePath path = BestCodePath());
+void SimpleOMBlock(JobDirection direction, std::uint8_t* block, std::size_t count, CodePath path = BestCodePath());
+void KeyedCSBlock(TransformState& state, JobDirection direction, const Key& key, std::uint8_t* block, std::size_t count,
+                  CodePath path = BestCodePath());
+void KeyedOMBlock(TransformState& state, JobDirection direction, const Key& key, std::uint8_t* block, std::size_t count,
+                  CodePath path = BestCodePath());
 
 // The one entry through which a job transforms a scramble block. Keyed kinds need a key of at least
 // one character; keyless kinds ignore key and state.
 void TransformBlock(TransformState& state, ScrambleKind kind, JobDirection direction, const Key& key,
-                    std::uint8_t* block, std::size_t count);
+                    std::uint8_t* block, std::size_t count, CodePath path = BestCodePath());
 
 // Transforms a chunk read in one go as consecutive scramble blocks of ScrambleBlockSize bytes; only
 // the last may be shorter. The bytes are exactly those of reading and transforming block by block.
 void TransformChunk(TransformState& state, ScrambleKind kind, JobDirection direction, const Key& key,
-                    std::uint8_t* data, std::size_t size);
+                    std::uint8_t* data, std::size_t size, CodePath path = BestCodePath());
 
 } // namespace vortan

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
+#include <tuple>
 
 namespace vortan {
 namespace {
@@ -160,15 +161,24 @@ TEST(TransformBlockTest, CountZeroChangesNothingNotEvenTheState)
     }
 }
 
-// The block loops use precomputed tables; they must give exactly the bytes and the state of the
-// byte-by-byte rules, for every key length that matters and across many blocks.
-class AgainstLiteralRulesTest : public ::testing::TestWithParam<std::size_t>
+// The block loops use precomputed tables and come in one build per instruction set; every build
+// must give exactly the bytes and the state of the byte-by-byte rules, for every key length that
+// matters and across many blocks.
+const char* PathName(CodePath path)
+{
+    return path == CodePath::Avx2 ? "avx2" : "portable";
+}
+
+class AgainstLiteralRulesTest : public ::testing::TestWithParam<std::tuple<CodePath, std::size_t>>
 {
 };
 
 TEST_P(AgainstLiteralRulesTest, BytesAndStateMatchBlockByBlock)
 {
-    const std::size_t keyLength = GetParam();
+    const auto [path, keyLength] = GetParam();
+    if (!IsCodePathSupported(path)) {
+        GTEST_SKIP() << "this CPU cannot run the " << PathName(path) << " build of the block loops";
+    }
     std::mt19937 generator(static_cast<unsigned>(keyLength));
     const std::string keyBytes = RandomKey(keyLength, generator);
     const Key key(keyBytes);
@@ -183,7 +193,7 @@ TEST_P(AgainstLiteralRulesTest, BytesAndStateMatchBlockByBlock)
             literal::WalkState walk;
             for (std::size_t offset = 0; offset < data.size(); offset += ScrambleBlockSize) {
                 const std::size_t count = std::min(ScrambleBlockSize, data.size() - offset);
-                TransformBlock(state, kind, direction, key, fast.data() + offset, count);
+                TransformBlock(state, kind, direction, key, fast.data() + offset, count, path);
                 literal::TransformBlock(walk, kind, direction, keyBytes, slow.data() + offset, count);
                 ASSERT_EQ(state.BounceIndex, walk.bounceIndex) << "after byte " << offset + count;
                 ASSERT_EQ(state.BounceStep, walk.bounceStep);
@@ -196,8 +206,51 @@ TEST_P(AgainstLiteralRulesTest, BytesAndStateMatchBlockByBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyLengths, AgainstLiteralRulesTest,
-                         ::testing::Values(1, 2, 3, 4, 5, 17, 128, 254, 255, 256, 257, 1000, 2047, 2048, 2049, 2500),
-                         [](const auto& row) { return "length_" + std::to_string(row.param); });
+                         ::testing::Combine(::testing::Values(CodePath::Portable, CodePath::Avx2),
+                                            ::testing::Values(1, 2, 3, 4, 5, 17, 128, 254, 255, 256, 257, 1000, 2047,
+                                                              2048, 2049, 2500)),
+                         [](const auto& row) {
+                             return std::string(PathName(std::get<0>(row.param))) + "_length_" +
+                                    std::to_string(std::get<1>(row.param));
+                         });
+
+// A job's last block may have any length: every length around the loops' vector widths must
+// still give the byte-by-byte rules' bytes.
+class ShortLastBlockTest : public ::testing::TestWithParam<CodePath>
+{
+};
+
+TEST_P(ShortLastBlockTest, MatchesTheLiteralRulesForEveryLeftoverLength)
+{
+    const CodePath path = GetParam();
+    if (!IsCodePathSupported(path)) {
+        GTEST_SKIP() << "this CPU cannot run the " << PathName(path) << " build of the block loops";
+    }
+    std::mt19937 generator(11);
+    const std::string keyBytes = RandomKey(5, generator);
+    const Key key(keyBytes);
+    const auto data = RandomBytes(2 * ScrambleBlockSize, generator);
+    for (std::size_t last = 1; last <= 130; ++last) {
+        for (ScrambleKind kind : AllKinds) {
+            for (JobDirection direction : {JobDirection::Scramble, JobDirection::Unscramble}) {
+                auto fast = data;
+                auto slow = data;
+                TransformState state;
+                literal::WalkState walk;
+                // One full block first, so the last one starts inside the key and the walk.
+                TransformBlock(state, kind, direction, key, fast.data(), ScrambleBlockSize, path);
+                literal::TransformBlock(walk, kind, direction, keyBytes, slow.data(), ScrambleBlockSize);
+                TransformBlock(state, kind, direction, key, fast.data() + ScrambleBlockSize, last, path);
+                literal::TransformBlock(walk, kind, direction, keyBytes, slow.data() + ScrambleBlockSize, last);
+                ASSERT_EQ(fast, slow) << "last block of " << last << " bytes, kind " << static_cast<int>(kind)
+                                      << " direction " << static_cast<int>(direction);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ShortLastBlockTest, ::testing::Values(CodePath::Portable, CodePath::Avx2),
+                         [](const auto& row) { return std::string(PathName(row.param)); });
 
 struct RoundTripCase
 {
