@@ -1,23 +1,40 @@
 #!/usr/bin/env bash
-# Times whole vortan-cli runs against plain copies of the same file (dd, cp, openssl) and prints a
-# Markdown table. Run by hand on a quiet machine; it takes a few minutes with the default 1 GiB file.
+# Times whole vortan-cli runs against plain copies of the same data, pair by pair, and prints a
+# Markdown table with the machine it ran on. Run by hand, on a machine as quiet as can be had.
 #
-#   bench/run-bench.sh [--memory-check] [BUILD_DIR] [SIZE_MIB]
+#   bench/run-bench.sh [--size MIB] [--pairs N] [--files N] [--only REGEX] [--memory-check] [BUILD_DIR]
 #
-# BUILD_DIR defaults to build/release in the source tree and SIZE_MIB to 1024. When
-# BUILD_DIR/apps/vortan-cli/vortan-cli does not exist, a Release tree is configured and built there.
-# VORTAN_CLI=/path/to/program runs that program instead of the built one (nothing is built then);
-# it must take the same arguments as vortan-cli. Files go to a temporary folder under TMPDIR (or
-# /tmp), which needs room for three files of SIZE_MIB and is removed at the end.
+#   --size MIB      size of the source file (default 1024; 64 makes a quick run)
+#   --pairs N       timed pairs per row, after one warm-up pair (default 9, at least 7)
+#   --files N       files of 4 KiB in the small-files row (default 1000)
+#   --only REGEX    times only the rows whose command matches REGEX (grep -E)
+#   --memory-check  only scrambles a 64 MiB file and a --size file and checks that the peak memory
+#                   is the same for both and at most 16 MiB
 #
-# --memory-check only scrambles a 64 MiB file and a SIZE_MIB file once each and prints the two peak
-# resident set sizes: they should be about the same whatever the file size.
+# Each row runs its command and its baseline in turn (A B A B ...) and gives the median and the
+# range of the pair-by-pair ratios: command time / baseline time. BUILD_DIR defaults to
+# build/release; when it has no vortan-cli, a Release tree (no sanitizers) is configured and built
+# there. VORTAN_CLI=/path/to/program times that program instead (nothing is built). Files go to a
+# temporary folder under TMPDIR (or /tmp), which needs room for three files of --size MiB.
+#
+# When bench/gui-job-bench.sh exists and is executable, it runs after the other rows (with --only,
+# when REGEX matches "gui-job-bench.sh"), and the table rows it prints (lines starting with "|")
+# join the table; without it, its rows are just left out. It gets VORTAN_BENCH_SOURCE (the source
+# file), VORTAN_BENCH_KEY_FILE, VORTAN_BENCH_WORK (a folder of its own), VORTAN_BENCH_BUILD_DIR,
+# VORTAN_BENCH_SIZE_MIB and VORTAN_BENCH_PAIRS in its environment, and can source
+# bench/paired-timing.sh to time its rows the same way.
+
+# The commands are snippets that bash -c expands later: the single quotes are meant.
+# shellcheck disable=SC2016
+# shellcheck source-path=SCRIPTDIR
 
 set -euo pipefail
 
-readonly RUNS=3
 readonly KINDS=(simple-cs simple-om keyed-cs keyed-om)
 readonly MEMORY_CHECK_SMALL_MIB=64
+readonly MEMORY_LIMIT_KIB=$((16 * 1024))
+readonly MIN_PAIRS=7
+readonly SMALL_FILE_BYTES=4096
 # Fixed AES key and IV: one pair makes the random-looking source, the other is the openssl row's.
 readonly FILL_KEY=000102030405060708090a0b0c0d0e0f
 readonly FILL_IV=00000000000000000000000000000000
@@ -25,7 +42,7 @@ readonly OPENSSL_KEY=2b7e151628aed2a6abf7158809cf4f3c
 readonly OPENSSL_IV=f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff
 
 usage() {
-    sed -n '2,15s/^# \{0,1\}//p' "$0"
+    sed -n '2,25s/^# \{0,1\}//p' "$0"
 }
 
 die() {
@@ -37,31 +54,57 @@ note() {
     echo "run-bench: $*" >&2
 }
 
+whole_number() { # name value
+    [[ $2 =~ ^[1-9][0-9]*$ ]] || die "$1 must be a positive whole number, got '$2'"
+}
+
 # ---------------------------------------------------------------------------------------------------
 # Arguments
 
 memory_check=0
+size_mib=1024
+pairs=9
+small_files=1000
+only=
 positional=()
-for arg in "$@"; do
-    case "$arg" in
+while (($# > 0)); do
+    case "$1" in
     --memory-check) memory_check=1 ;;
+    --size | --pairs | --files | --only)
+        (($# >= 2)) || die "$1 needs a value (see --help)"
+        case "$1" in
+        --size) size_mib=$2 ;;
+        --pairs) pairs=$2 ;;
+        --files) small_files=$2 ;;
+        --only) only=$2 ;;
+        esac
+        shift
+        ;;
+    --size=*) size_mib=${1#*=} ;;
+    --pairs=*) pairs=${1#*=} ;;
+    --files=*) small_files=${1#*=} ;;
+    --only=*) only=${1#*=} ;;
     -h | --help)
         usage
         exit 0
         ;;
-    -*) die "unknown option $arg (see --help)" ;;
-    *) positional+=("$arg") ;;
+    -*) die "unknown option $1 (see --help)" ;;
+    *) positional+=("$1") ;;
     esac
+    shift
 done
-((${#positional[@]} <= 2)) || die "too many arguments (see --help)"
+((${#positional[@]} <= 1)) || die "too many arguments (see --help)"
+whole_number --size "$size_mib"
+whole_number --pairs "$pairs"
+whole_number --files "$small_files"
+((pairs >= MIN_PAIRS)) || die "--pairs must be at least $MIN_PAIRS for a median that means something"
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo_root=$(dirname "$script_dir")
+source "$script_dir/paired-timing.sh"
 
 build_dir=${positional[0]:-$repo_root/build/release}
 [[ $build_dir == /* ]] || build_dir=$PWD/$build_dir
-size_mib=${positional[1]:-1024}
-[[ $size_mib =~ ^[1-9][0-9]*$ ]] || die "SIZE_MIB must be a whole number of MiB, got '$size_mib'"
 
 # ---------------------------------------------------------------------------------------------------
 # Tools
@@ -72,18 +115,20 @@ fi
 command -v openssl >/dev/null || die "openssl is needed"
 
 if [[ -n ${VORTAN_CLI:-} ]]; then
-    cli=$VORTAN_CLI
-    [[ -x $cli ]] || cli=$(command -v "$cli") || die "VORTAN_CLI=$VORTAN_CLI is not a program"
-    note "using VORTAN_CLI=$cli"
+    CLI=$VORTAN_CLI
+    [[ -x $CLI ]] || CLI=$(command -v "$CLI") || die "VORTAN_CLI=$VORTAN_CLI is not a program"
+    note "using VORTAN_CLI=$CLI"
 else
-    cli=$build_dir/apps/vortan-cli/vortan-cli
-    if [[ ! -x $cli ]]; then
-        note "no $cli yet: building a Release tree in $build_dir"
-        cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_BUILD_TESTS=OFF >&2
+    CLI=$build_dir/apps/vortan-cli/vortan-cli
+    if [[ ! -x $CLI ]]; then
+        note "no $CLI yet: building a Release tree in $build_dir"
+        cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_BUILD_TESTS=OFF \
+            -DVORTAN_BUILD_BENCHMARKS=ON -DVORTAN_SANITIZE=OFF >&2
         cmake --build "$build_dir" --target vortan-cli >&2
-        [[ -x $cli ]] || die "the build did not produce $cli"
+        [[ -x $CLI ]] || die "the build did not produce $CLI"
     fi
 fi
+export CLI
 
 # ---------------------------------------------------------------------------------------------------
 # Work folder and input files
@@ -91,9 +136,10 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vortan-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
+export PAIRED_WORK=$work PAIRED_PAIRS=$pairs
 
-# Source, scrambled copy and unscrambled copy exist together at most.
-needed_kib=$((3 * size_mib * 1024 + 64 * 1024))
+# Source, scrambled copy and output exist together at most.
+needed_kib=$((3 * size_mib * 1024 + 2 * small_files * SMALL_FILE_BYTES / 1024 + 64 * 1024))
 available_kib=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
 if ((available_kib < needed_kib)); then
     die "$work has $((available_kib / 1024)) MiB free, $((needed_kib / 1024)) MiB needed"
@@ -104,63 +150,20 @@ make_random_file() { # file size_mib
     head -c "$(($2 * 1024 * 1024))" /dev/zero | openssl enc -aes-128-ctr -K "$FILL_KEY" -iv "$FILL_IV" >"$1"
 }
 
-src=$work/source.bin
-dst=$work/out.bin
-key_file=$work/key.txt
-time_file=$work/time.txt
-log_file=$work/command.log
+export SRC=$work/source.bin OUT=$work/out.bin KEY=$work/key.txt SCRAMBLED=$work/scrambled.bin
+export SMALL_IN=$work/small-in SMALL_OUT=$work/small-out
 
 note "making a $size_mib MiB source file in $work"
-make_random_file "$src" "$size_mib"
+make_random_file "$SRC" "$size_mib"
 
 # Sixteen characters that any key dialog accepts; no line end.
 key_chars=$(head -c 4096 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9')
-printf '%s' "${key_chars:0:16}" >"$key_file"
+printf '%s' "${key_chars:0:16}" >"$KEY"
 
-# Sets key_args to the key arguments of a kind: none for the keyless ones.
-set_key_args() { # kind
-    key_args=()
+key_args() { # kind
     case "$1" in
-    keyed-*) key_args=(--key-file "$key_file") ;;
+    keyed-*) printf '%s' ' --key-file "$KEY"' ;;
     esac
-}
-
-# ---------------------------------------------------------------------------------------------------
-# Timing
-
-# Runs a command once under GNU time and sets run_seconds and run_kib. Beforehand, not timed, the
-# output file is removed and dirty pages are flushed so that one run's write-back does not land in
-# the next. Stops the script, showing the command's output, when the command fails.
-run_once() { # output_file command...
-    local output=$1
-    shift
-    rm -f "$output"
-    sync
-    if ! /usr/bin/time -f '%e %M' -o "$time_file" "$@" >"$log_file" 2>&1; then
-        echo "run-bench: failed: $*" >&2
-        cat "$log_file" >&2
-        exit 1
-    fi
-    read -r run_seconds run_kib <"$time_file"
-}
-
-declare -A median_seconds peak_kib
-
-# Runs a command RUNS times; keeps the median wall time and the highest peak RSS under `label`.
-measure() { # label output_file command...
-    local label=$1 output=$2
-    shift 2
-    local times=() peak=0 i
-    note "timing: $label"
-    for ((i = 0; i < RUNS; ++i)); do
-        run_once "$output" "$@"
-        times+=("$run_seconds")
-        if ((run_kib > peak)); then
-            peak=$run_kib
-        fi
-    done
-    median_seconds[$label]=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((RUNS + 1) / 2))p")
-    peak_kib[$label]=$peak
 }
 
 mib() { # kib
@@ -173,88 +176,143 @@ mib() { # kib
 if ((memory_check)); then
     small=$work/small.bin
     make_random_file "$small" "$MEMORY_CHECK_SMALL_MIB"
-    cat "$small" "$src" >/dev/null
-    set_key_args keyed-om
-    run_once "$dst" "$cli" scramble --kind keyed-om --quiet "${key_args[@]}" "$small" "$dst"
-    small_kib=$run_kib
-    run_once "$dst" "$cli" scramble --kind keyed-om --quiet "${key_args[@]}" "$src" "$dst"
-    large_kib=$run_kib
-    rm -f "$dst"
+    cat "$small" "$SRC" >/dev/null
+    export SMALL=$small
+    paired_run_once 'rm -f "$OUT"' '"$CLI" scramble --kind keyed-om --quiet --key-file "$KEY" "$SMALL" "$OUT"'
+    small_kib=$paired_kib
+    paired_run_once 'rm -f "$OUT"' '"$CLI" scramble --kind keyed-om --quiet --key-file "$KEY" "$SRC" "$OUT"'
+    large_kib=$paired_kib
+    rm -f "$OUT"
     echo "Peak resident memory of vortan-cli scramble --kind keyed-om:"
     echo "- $MEMORY_CHECK_SMALL_MIB MiB file: $(mib "$small_kib") MiB"
     echo "- $size_mib MiB file: $(mib "$large_kib") MiB"
     # Allow a little noise: a quarter more or 4 MiB, whichever is larger.
     margin_kib=$((small_kib / 4 > 4096 ? small_kib / 4 : 4096))
-    if ((large_kib <= small_kib + margin_kib)); then
-        echo "Memory does not grow with the file size."
-    else
+    if ((large_kib > small_kib + margin_kib)); then
         echo "Memory grows with the file size."
         exit 1
     fi
+    if ((large_kib > MEMORY_LIMIT_KIB)); then
+        echo "Memory does not grow with the file size, but is above $(mib "$MEMORY_LIMIT_KIB") MiB."
+        exit 1
+    fi
+    echo "Memory does not grow with the file size and stays within $(mib "$MEMORY_LIMIT_KIB") MiB."
     exit 0
 fi
 
 # ---------------------------------------------------------------------------------------------------
-# Whole runs
+# Rows
+
+wanted() { # label
+    [[ -z $only ]] || grep -Eq -- "$only" <<<"$1"
+}
+
+rows=()
+failures=()
+round_trips=0
+
+row() { # label baseline_label cleanup command baseline
+    wanted "$1" || return 0
+    local line
+    line=$(paired_row "$@") || exit 1
+    rows+=("$line")
+}
+
+readonly DD_1M_OF_SRC='dd if="$SRC" of="$OUT" bs=1M status=none'
+readonly REMOVE_OUT='rm -f "$OUT"'
+
+machine_line() {
+    local cpu cores fs
+    cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+    cores=$(nproc)
+    fs=$(df -PT "$work" | awk 'NR == 2 { print $2 }')
+    echo "Machine: ${cpu:-unknown CPU}, $cores cores, $(awk '/^MemTotal/ { printf "%.0f", $2 / 1048576 }' \
+        /proc/meminfo) GiB RAM, Linux $(uname -r); files on $fs ($(dirname "$work")); $(date -u '+%Y-%m-%d %H:%M UTC')."
+}
+
+load_now() {
+    cut -d ' ' -f 1-3 /proc/loadavg
+}
+
+machine=$(machine_line)
+load_at_start=$(load_now)
+note "$machine"
+note "load average at start: $load_at_start"
 
 note "warming the page cache"
-cat "$src" >/dev/null
+cat "$SRC" >/dev/null
 
-measure "dd bs=1M" "$dst" dd if="$src" of="$dst" bs=1M
-measure "dd bs=2048" "$dst" dd if="$src" of="$dst" bs=2048
-measure "cp" "$dst" cp "$src" "$dst"
-measure "openssl enc -aes-128-ctr" "$dst" openssl enc -aes-128-ctr -K "$OPENSSL_KEY" -iv "$OPENSSL_IV" \
-    -in "$src" -out "$dst"
-
-scrambled=$work/scrambled.bin
-declare -A round_trip
 for kind in "${KINDS[@]}"; do
-    set_key_args "$kind"
-    # The scrambled file of the last timed run is the input of the unscramble runs.
-    measure "vortan-cli scramble $kind" "$scrambled" \
-        "$cli" scramble --kind "$kind" --quiet "${key_args[@]}" "$src" "$scrambled"
-    measure "vortan-cli unscramble $kind" "$dst" \
-        "$cli" unscramble --kind "$kind" --quiet "${key_args[@]}" "$scrambled" "$dst"
-    if cmp -s "$src" "$dst"; then
-        round_trip[$kind]="gives back the source"
-    else
-        round_trip[$kind]="DOES NOT give back the source"
-    fi
-    rm -f "$scrambled" "$dst"
+    wanted "vortan-cli scramble $kind" &&
+        row "vortan-cli scramble $kind" "dd bs=1M" "$REMOVE_OUT" \
+            "\"\$CLI\" scramble --kind $kind --quiet$(key_args "$kind") \"\$SRC\" \"\$OUT\"" "$DD_1M_OF_SRC"
+    wanted "vortan-cli unscramble $kind" || continue
+    # The input of the unscramble row is made untimed; the last run's output must be the source.
+    eval "\"\$CLI\" scramble --kind $kind --quiet$(key_args "$kind") \"\$SRC\" \"\$SCRAMBLED\""
+    unscramble="\"\$CLI\" unscramble --kind $kind --quiet$(key_args "$kind") \"\$SCRAMBLED\" \"\$OUT\""
+    row "vortan-cli unscramble $kind" "dd bs=1M" "$REMOVE_OUT" "$unscramble" \
+        'dd if="$SCRAMBLED" of="$OUT" bs=1M status=none'
+    bash -c "$unscramble"
+    cmp -s "$SRC" "$OUT" || failures+=("unscramble $kind does not give back the source")
+    ((++round_trips))
+    rm -f "$SCRAMBLED" "$OUT"
 done
+
+row "cat | vortan-cli scramble keyed-om - - | cat" "cat | cat" "$REMOVE_OUT" \
+    'cat "$SRC" | "$CLI" scramble --kind keyed-om --quiet --key-file "$KEY" - - | cat >"$OUT"' \
+    'cat "$SRC" | cat >"$OUT"'
+
+if wanted "small files"; then
+    mkdir -p "$SMALL_IN"
+    head -c "$((small_files * SMALL_FILE_BYTES))" "$SRC" | split -b "$SMALL_FILE_BYTES" -a 6 -d - "$SMALL_IN/f"
+    row "vortan-cli scramble keyed-om, $small_files small files of 4 KiB" "cp, same loop" \
+        'rm -rf "$SMALL_OUT" && mkdir "$SMALL_OUT"' \
+        'for f in "$SMALL_IN"/*; do "$CLI" scramble --kind keyed-om --quiet --key-file "$KEY" "$f" "$SMALL_OUT/${f##*/}"; done' \
+        'for f in "$SMALL_IN"/*; do cp "$f" "$SMALL_OUT/${f##*/}"; done'
+    rm -rf "$SMALL_IN" "$SMALL_OUT"
+fi
+
+row "openssl enc -aes-128-ctr" "dd bs=1M" "$REMOVE_OUT" \
+    "openssl enc -aes-128-ctr -K $OPENSSL_KEY -iv $OPENSSL_IV -in \"\$SRC\" -out \"\$OUT\"" "$DD_1M_OF_SRC"
+row "dd bs=2048" "dd bs=1M" "$REMOVE_OUT" 'dd if="$SRC" of="$OUT" bs=2048 status=none' "$DD_1M_OF_SRC"
+row "cp" "dd bs=1M" "$REMOVE_OUT" 'cp "$SRC" "$OUT"' "$DD_1M_OF_SRC"
+
+gui_bench=$script_dir/gui-job-bench.sh
+if ! wanted "gui-job-bench.sh"; then
+    :
+elif [[ -x $gui_bench ]]; then
+    note "running $gui_bench"
+    gui_work=$work/gui
+    mkdir -p "$gui_work"
+    if gui_output=$(VORTAN_BENCH_SOURCE=$SRC VORTAN_BENCH_KEY_FILE=$KEY VORTAN_BENCH_WORK=$gui_work \
+        VORTAN_BENCH_BUILD_DIR=$build_dir VORTAN_BENCH_SIZE_MIB=$size_mib VORTAN_BENCH_PAIRS=$pairs \
+        "$gui_bench"); then
+        while IFS= read -r line; do
+            [[ $line == '|'* ]] && rows+=("$line")
+        done <<<"$gui_output"
+    else
+        failures+=("$gui_bench failed (status $?): its rows are missing")
+    fi
+    rm -rf "$gui_work"
+else
+    note "no executable $gui_bench: no desktop program row"
+fi
 
 # ---------------------------------------------------------------------------------------------------
 # Report
 
-baseline=${median_seconds["dd bs=1M"]}
-cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
-fs_type=$(df -PT "$work" | awk 'NR == 2 { print $2 }')
-
-echo "Source: $size_mib MiB of random bytes on $fs_type ($(dirname "$work")); median of $RUNS runs each."
-if [[ -n $cpu ]]; then
-    echo "CPU: $cpu ($(nproc) threads)."
+echo "$machine"
+echo "Load average (1, 5, 15 min): $load_at_start at the start, $(load_now) at the end."
+echo "Source: $size_mib MiB of random bytes, in the page cache. Each row: one warm-up pair, then $pairs"
+echo "pairs of runs, command then baseline; ratio = command time / baseline time of the same pair."
+echo
+echo "$PAIRED_TABLE_HEADER"
+printf '%s\n' "${rows[@]}"
+echo
+if ((${#failures[@]} > 0)); then
+    printf -- '- %s\n' "${failures[@]}"
+    exit 1
 fi
-echo
-echo "| Command | Median (s) | vs dd bs=1M | Peak RSS (MiB) |"
-echo "|---|---:|---:|---:|"
-ordered=()
-for kind in "${KINDS[@]}"; do
-    ordered+=("vortan-cli scramble $kind")
-done
-for kind in "${KINDS[@]}"; do
-    ordered+=("vortan-cli unscramble $kind")
-done
-ordered+=("dd bs=1M" "dd bs=2048" "cp" "openssl enc -aes-128-ctr")
-for label in "${ordered[@]}"; do
-    seconds=${median_seconds[$label]}
-    ratio=$(awk -v s="$seconds" -v b="$baseline" 'BEGIN { if (b > 0) printf "%.2f", s / b; else print "n/a" }')
-    echo "| \`$label\` | $seconds | $ratio | $(mib "${peak_kib[$label]}") |"
-done
-echo
-
-failed=0
-for kind in "${KINDS[@]}"; do
-    echo "- unscramble $kind ${round_trip[$kind]} (cmp)."
-    [[ ${round_trip[$kind]} == "gives back the source" ]] || failed=1
-done
-exit "$failed"
+if ((round_trips > 0)); then
+    echo "- Every unscramble row gave back the source (cmp)."
+fi

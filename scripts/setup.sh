@@ -25,6 +25,7 @@ VORTAN_PACKAGES=(
     bash-completion
     dpkg-dev
     file
+    time
 )
 
 vortan_install_packages() {
