@@ -122,7 +122,7 @@ else
     CLI=$build_dir/apps/vortan-cli/vortan-cli
     if [[ ! -x $CLI ]]; then
         note "no $CLI yet: building a Release tree in $build_dir"
-        cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_BUILD_TESTS=OFF \
+        cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
             -DVORTAN_BUILD_BENCHMARKS=ON -DVORTAN_SANITIZE=OFF >&2
         cmake --build "$build_dir" --target vortan-cli >&2
         [[ -x $CLI ]] || die "the build did not produce $CLI"
