@@ -9,4 +9,6 @@ vortan_install_packages
 build="$here/build/test"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTAN_WERROR=ON -DVORTAN_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE x11
+# The desktop program on Xvfb with openbox as window manager, alone on the machine.
+ctest --test-dir "$build" --output-on-failure -L x11

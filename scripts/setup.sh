@@ -15,6 +15,11 @@ VORTAN_PACKAGES=(
     fonts-liberation2
     xvfb
     xauth
+    openbox
+    x11-utils
+    libx11-dev
+    libxcb1-dev
+    libxtst-dev
     libfluidsynth-dev
     timgm6mb-soundfont
     qt6-svg-dev

@@ -4,6 +4,7 @@
 #include "Look.h"
 #include "Placement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +19,22 @@ ModeDialog::ModeDialog(bool helpIcon, QWidget* parent) : QWidget(parent)
     // The help icon makes F1 answer with a pop-up; without it the dialog has a maximise box.
     flags |= helpIcon ? Qt::WindowContextHelpButtonHint : Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+        // Qt moves the focus about in a window it is hiding; that is no choice of the user's.
+        if (now != nullptr && now != this && now->window() == this && isVisible()) {
+            m_lastFocus = now;
+        }
+    });
+}
+
+bool ModeDialog::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && m_lastFocus && m_lastFocus->isEnabled() &&
+        m_lastFocus->isVisibleTo(this) && focusWidget() != m_lastFocus) {
+        m_lastFocus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return handled;
 }
 
 void ModeDialog::FinishForm()
@@ -49,6 +66,7 @@ void ModeDialog::FinishForm()
 
 void ModeDialog::FormCreate()
 {
+    LearnFrame(this, 0); // announced long before the first showing
     PlaceOverMainWindow(this);
     hide();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace vortan {
@@ -24,7 +25,13 @@ protected:
     // Fonts, colours and sizes of the controls, after the form is loaded.
     void FinishForm();
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The control that had the focus last in this dialog: it gets it back whenever the dialog
+    // becomes active again, whatever other windows (the progress window, the boxes) took it.
+    QPointer<QWidget> m_lastFocus;
 };
 
 } // namespace vortan

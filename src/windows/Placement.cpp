@@ -1,9 +1,12 @@
 #include "Placement.h"
 
+#include "WindowSystem.h"
 #include "Windows.h"
 #include "crypteur.h"
 
+#include <QVariant>
 #include <QWidget>
+#include <optional>
 
 namespace vortan {
 
@@ -33,14 +36,60 @@ QRect OverClientArea(const QRect& dialogFrame, const QSize& client)
     return {QPoint(left, top), client};
 }
 
+namespace {
+
+// The last frame announced for a window, kept on the window: the window manager may take the
+// announcement away while the window is hidden.
+const char* const KnownFrame = "vortanKnownFrame";
+
+// The announcement is read while the window is shown, or before its first showing, when it
+// answers a request: a window manager may clear it or change it on the way when it lets a
+// hidden window go.
+std::optional<QMargins> KnownFrameOf(const QWidget* window)
+{
+    const QVariant known = window->property(KnownFrame);
+    if (window->isVisible() || !known.isValid()) {
+        const auto announced = window_system::AnnouncedFrame(window);
+        if (announced && !announced->isNull()) {
+            const_cast<QWidget*>(window)->setProperty(KnownFrame, QVariant::fromValue(*announced));
+            return announced;
+        }
+    }
+    if (known.isValid())
+        return known.value<QMargins>();
+    return std::nullopt;
+}
+
+} // namespace
+
+QMargins FrameOf(const QWidget* window)
+{
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (const auto known = KnownFrameOf(window))
+        return *known;
+    if (Form1 != nullptr && window != Form1) {
+        if (const auto main = KnownFrameOf(Form1))
+            return *main;
+    }
+    return {};
+}
+
 QRect OuterBounds(const QWidget* window)
 {
-    return window->frameGeometry();
+    return window->geometry().marginsAdded(FrameOf(window));
 }
 
 void MoveOuter(QWidget* window, const QPoint& topLeft)
 {
-    window->move(topLeft); // a top-level window's position is that of its frame
+    const QMargins frame = FrameOf(window);
+    window->setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window->size()));
+}
+
+void LearnFrame(QWidget* window, int waitMs)
+{
+    window_system::RequestFrame(window, waitMs);
+    KnownFrameOf(window);
 }
 
 void PlaceOverMainWindow(QWidget* window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -26,11 +27,22 @@ QPoint CentredOnScreen(const QSize& screen, const QSize& own, bool clamp);
 // outer bounds, `client` its client size. Its bottom border is taken to be as wide as a side.
 QRect OverClientArea(const QRect& dialogFrame, const QSize& client);
 
-// Outer bounds of a top-level window (the client size while the frame is not known yet).
+// The frame around a top-level window: none for a borderless one; else the one the window
+// manager announced for it, the last one it announced, or, before that, the main window's.
+QMargins FrameOf(const QWidget* window);
+
+// Outer bounds of a top-level window: its client area (where Qt last saw or put it) and frame.
 QRect OuterBounds(const QWidget* window);
 
-// Moves `window` so that its outer bounds start at `topLeft`.
+// Moves `window` so that its outer bounds start at `topLeft`. The client area is placed, not
+// the frame, so the window manager cannot shift it by a frame it computes differently.
 void MoveOuter(QWidget* window, const QPoint& topLeft);
+
+// Asks the window manager for the frame it will give `window` (see FrameOf), waiting at most
+// `waitMs` for the answer.
+void LearnFrame(QWidget* window, int waitMs);
+// How long the main window waits for its frame before it centres itself.
+constexpr int FrameWaitMs = 300;
 
 // Centres `window` over the main window Form1, wherever Form1 stands, visible or not.
 void PlaceOverMainWindow(QWidget* window);

@@ -14,7 +14,9 @@ namespace vortan {
 TAboutBox::TAboutBox(QWidget* parent) : QWidget(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // An ordinary window with a dialog's frame: a dialog would be transient for the program's
+    // other windows, and a window manager re-places the main window shown while it is up.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     look::SetBlackBackground(this);
@@ -45,6 +47,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QWidget(parent)
 
 void TAboutBox::FormCreate()
 {
+    LearnFrame(this, 0); // announced long before the first showing
     PlaceOverMainWindow(this);
     hide();
 }

@@ -4,6 +4,7 @@
 #include "DialogJob.h"
 #include "Look.h"
 #include "Placement.h"
+#include "WindowSystem.h"
 #include "Windows.h"
 #include "aboutboxx.h"
 #include "crypticx.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QToolTip>
+#include <QWindow>
 
 namespace vortan {
 
@@ -75,6 +77,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     }
 
     m_music = std::make_unique<BackgroundMusic>(Player, Musique1, Pause1);
+    StartPanes(); // before the panes' handlers are connected: nothing reports yet
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -112,9 +115,34 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     filesource->installEventFilter(this);
     filedestin->installEventFilter(this);
 
-    // The lists show the start directory already; the path fields follow them.
-    Listesource->setDirectory(Directorysource->directory());
-    Listedestin->setDirectory(Directorydestin->directory());
+    // The path fields follow the lists from here on.
+}
+
+// Both panes open on the start directory; one that cannot be listed (no permission, removed)
+// gives way to the home folder, then to the root, and the failure is reported as a failing
+// creation step is.
+void TForm1::StartPanes()
+{
+    QString failure;
+    for (const QString& start : {QDir::currentPath(), QDir::homePath(), QStringLiteral("/")}) {
+        try {
+            for (platform::DirectoryListBox* directories : {Directorysource, Directorydestin}) {
+                directories->startAt(start);
+            }
+            Listesource->setDirectory(Directorysource->directory());
+            Listedestin->setDirectory(Directorydestin->directory());
+            break;
+        } catch (const platform::DirectoryError& error) {
+            if (failure.isEmpty()) {
+                failure = QString::fromUtf8(error.what());
+            }
+        }
+    }
+    drivesource->setDrive(Directorysource->drive());
+    Drivedestin->setDrive(Directorydestin->drive());
+    if (!failure.isEmpty()) {
+        platform::Boxes().applicationError(failure);
+    }
 }
 
 void TForm1::FormCreate()
@@ -125,6 +153,7 @@ void TForm1::FormCreate()
     titre1->adjustSize();
     titre1->move(257 - titre1->width(), titre1->y()); // right-aligned: the right edge stays at 257
 
+    LearnFrame(this, FrameWaitMs);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     MoveOuter(this, CentredOnScreen(screen, OuterBounds(this).size(), false));
 
@@ -232,6 +261,17 @@ void TForm1::QuitterClick()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // Mapped and placed by the window manager: see hideEvent.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_returnTo && isVisible()) {
+        const QMargins frame = FrameOf(this);
+        const QPoint client = *m_returnTo + QPoint(frame.left(), frame.top());
+        const std::optional<QPoint> actual = window_system::ClientPosition(this);
+        if (actual && *actual != client) {
+            window_system::MoveClient(this, client);
+        }
+        m_returnTo.reset();
+        windowHandle()->removeEventFilter(this);
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
@@ -273,8 +313,22 @@ void TForm1::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
         FormShow();
+        if (m_returnTo) {
+            windowHandle()->installEventFilter(this);
+        }
     }
     QMainWindow::showEvent(event);
+}
+
+// A window manager may place the window anew when it comes back while another window of the
+// program is still up (the about box and the unscrambling dialog show it before they hide): it
+// goes back where it stood, which is where the dialogs centred themselves.
+void TForm1::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous()) {
+        m_returnTo = OuterBounds(this).topLeft();
+    }
+    QMainWindow::hideEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace vortan {
 
@@ -52,10 +53,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void StartPanes();
+
     std::unique_ptr<BackgroundMusic> m_music;
+    // Where the window stood when it was last hidden; set until it is back on the screen.
+    std::optional<QPoint> m_returnTo;
 };
 
 } // namespace vortan

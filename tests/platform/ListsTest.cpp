@@ -1,6 +1,7 @@
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FileListBox.h"
+#include "platform/widgets/MessageBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,23 @@ void Click(QListWidget& list, QListWidgetItem* item)
 {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
 }
+
+// Records the application's error boxes instead of showing them.
+class RecordedBoxes : public vortan::platform::MessageBoxes
+{
+public:
+    RecordedBoxes() { vortan::platform::SetMessageBoxes(this); }
+    ~RecordedBoxes() override { vortan::platform::SetMessageBoxes(nullptr); }
+
+    QStringList shown;
+
+    void attention(const QString& text) override { shown << text; }
+    bool attentionYesNo(const QString& text) override { return (shown << text, false); }
+    void error(const QString& text) override { shown << text; }
+    bool confirmation(const QString& text) override { return (shown << text, false); }
+    void message(const QString& text) override { shown << text; }
+    void applicationError(const QString& text) override { shown << QStringLiteral("stop: ") + text + "."; }
+};
 
 } // namespace
 
@@ -348,11 +366,14 @@ void ListsTest::openingAVanishedEntryChangesNothing()
     QVERIFY(item != nullptr);
     QVERIFY(QDir().rmdir(vol1("C")));
 
+    RecordedBoxes boxes;
     QSignalSpy spy(&box, &DirectoryListBox::changed);
     DoubleClick(box, item); // no exception may leave the event handler
     QCOMPARE(spy.count(), 0);
     QCOMPARE(box.directory(), vol1());
     QCOMPARE(QDir::currentPath(), vol1());
+    // The user is told why nothing happened, in the application's error box.
+    QCOMPARE(boxes.shown, QStringList{QStringLiteral("stop: Le dossier « %1 » n'existe pas.").arg(vol1("C"))});
 }
 
 // --- FileListBox --------------------------------------------------------------------------------

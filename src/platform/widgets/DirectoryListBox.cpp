@@ -1,6 +1,8 @@
 #include "DirectoryListBox.h"
 
 #include "DirectoryAccess.h"
+#include "ItemHeight.h"
+#include "MessageBoxes.h"
 #include "Volumes.h"
 
 #include <QIcon>
@@ -18,26 +20,34 @@ constexpr int LevelRole = Qt::UserRole + 1; // how deep the entry is drawn
 constexpr int IndentPerLevel = 12;          // pixels
 
 // Shifts each entry right by its level, icon included, so the path reads like a tree.
-class IndentingDelegate : public QStyledItemDelegate
+class IndentingDelegate : public FixedHeightDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using FixedHeightDelegate::FixedHeightDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem shifted(option);
         shifted.rect.adjust(indentOf(index), 0, 0, 0);
-        QStyledItemDelegate::paint(painter, shifted, index);
+        FixedHeightDelegate::paint(painter, shifted, index);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(indentOf(index), 0);
+        return FixedHeightDelegate::sizeHint(option, index) + QSize(indentOf(index), 0);
     }
 
 private:
     static int indentOf(const QModelIndex& index) { return index.data(LevelRole).toInt() * IndentPerLevel; }
 };
+
+// Root path of the volume holding `path`; "/" when none does.
+QString DriveOf(const QString& path)
+{
+    const QVector<Volume> volumes = MountedVolumes();
+    const int volume = VolumeIndexOf(volumes, path);
+    return volume >= 0 ? volumes[volume].rootPath : QStringLiteral("/");
+}
 
 bool IsInside(const QString& path, const QString& root)
 {
@@ -57,12 +67,23 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new IndentingDelegate(this));
+    setIconSize(QSize(ListItemHeight, ListItemHeight));
     connect(this, &QListWidget::itemActivated, this, &DirectoryListBox::openEntry);
 
     m_directory = Absolute(QDir::currentPath());
-    const QVector<Volume> volumes = MountedVolumes();
-    const int volume = VolumeIndexOf(volumes, m_directory);
-    m_drive = volume >= 0 ? volumes[volume].rootPath : QStringLiteral("/");
+    m_drive = DriveOf(m_directory);
+    m_lastDirectoryOnDrive.insert(m_drive, m_directory);
+    fill();
+}
+
+void DirectoryListBox::startAt(const QString& path)
+{
+    const QString target = Absolute(path);
+    SubdirectoriesOf(target);
+    MakeCurrent(target);
+    m_directory = target;
+    m_drive = DriveOf(m_directory);
+    m_lastDirectoryOnDrive.clear();
     m_lastDirectoryOnDrive.insert(m_drive, m_directory);
     fill();
 }
@@ -101,14 +122,15 @@ void DirectoryListBox::setDirectory(const QString& path)
 }
 
 // A directory that vanished or became unreadable since the list was filled keeps the list as
-// it is: the user sees nothing happen, as with any entry that cannot be opened.
+// it is, and the user is told why nothing happened.
 void DirectoryListBox::openEntry(QListWidgetItem* item)
 {
     if (item == nullptr)
         return;
     try {
         setDirectory(item->data(PathRole).toString());
-    } catch (const DirectoryError&) {
+    } catch (const DirectoryError& error) {
+        Boxes().applicationError(QString::fromUtf8(error.what()));
     }
 }
 

@@ -17,7 +17,9 @@ public:
 // The directory list: the path from the volume's root down to the current directory, one entry
 // per level, then the current directory's subdirectories, sorted. Opening an entry (double-click,
 // Enter) enters that directory. Entering a directory makes it the process's current directory and
-// reports a change (signal changed); entering the directory already shown does nothing.
+// reports a change (signal changed); entering the directory already shown does nothing. An entry
+// that cannot be entered (vanished, no permission) is reported by the application's error box and
+// leaves the list as it is.
 class DirectoryListBox : public QListWidget
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
     QString directory() const { return m_directory; } // absolute, no trailing "/" except "/"
     QString drive() const { return m_drive; }         // root path of the volume shown
 
+    // Starts over on `path` and the volume holding it, as the constructor does on the current
+    // directory. Throws DirectoryError, changing nothing, when `path` cannot be entered.
+    void startAt(const QString& path);
     // Enters the directory last used on volume `root` (its root the first time).
     // Throws DirectoryError, changing nothing, when it cannot be entered.
     void setDrive(const QString& root);

@@ -1,6 +1,7 @@
 #include "FileListBox.h"
 
 #include "DirectoryAccess.h"
+#include "ItemHeight.h"
 
 #include <QFileIconProvider>
 #include <QSignalBlocker>
@@ -24,6 +25,9 @@ QFileInfoList FilesOf(const QString& path)
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new FixedHeightDelegate(this));
+    setIconSize(QSize(ListItemHeight, ListItemHeight));
+    setUniformItemSizes(true);
     // Only a real move of the selection reports: clicking the file already selected, or the
     // selection model re-announcing the same row, does not.
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {

@@ -42,8 +42,10 @@ void Gauge::setProgress(std::int64_t value)
         return;
     const int before = percentDone();
     m_progress = clamped;
-    if (percentDone() != before)
+    if (percentDone() != before) {
         repaint();
+        emit percentPainted();
+    }
 }
 
 int Gauge::percentDone() const

@@ -29,10 +29,16 @@ public:
     // (Progress - MinValue) * 100 / (MaxValue - MinValue), truncated; 0 when the range is empty.
     int percentDone() const;
 
-    QColor ForeColor = Qt::red;  // the filled part
+    QColor ForeColor = Qt::red;   // the filled part
     QColor BackColor = Qt::white; // the empty part
 
     int repaintCount() const { return m_repaints; } // for tests: how often it painted itself
+
+signals:
+    // After the repaint that a new whole percentage of Progress brings: at most about a hundred
+    // times over a run from MinValue to MaxValue. A caller keeping the event loop waiting can let
+    // it run here.
+    void percentPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,130 @@
+#include "WindowSystem.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace vortan::window_system {
+
+namespace {
+
+xcb_connection_t* Connection()
+{
+    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t Root(xcb_connection_t* connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// True when the running window manager lists `atom` among what it supports (_NET_SUPPORTED).
+bool Supported(xcb_connection_t* connection, xcb_atom_t atom)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, Root(connection), Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (reply == nullptr || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, atom) != atoms + count;
+}
+
+} // namespace
+
+std::optional<QMargins> AnnouncedFrame(const QWidget* window)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window->internalWinId() == 0)
+        return std::nullopt;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window->internalWinId()),
+                         Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (reply == nullptr || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                    static_cast<int>(sides[3]));
+}
+
+void RequestFrame(QWidget* window, int waitMs)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return;
+    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!Supported(connection, request))
+        return;
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = request;
+    xcb_send_event(connection, 0, Root(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+
+    // The answer is a property change; at start-up nothing else waits, so asking again is simplest.
+    QElapsedTimer waited;
+    waited.start();
+    while (waitMs > 0 && !AnnouncedFrame(window) && waited.elapsed() < waitMs)
+        QThread::msleep(2);
+}
+
+std::optional<QPoint> ClientPosition(const QWidget* window)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window->internalWinId() == 0)
+        return std::nullopt;
+    const xcb_translate_coordinates_cookie_t cookie = xcb_translate_coordinates(
+        connection, static_cast<xcb_window_t>(window->internalWinId()), Root(connection), 0, 0);
+    const ReplyPtr<xcb_translate_coordinates_reply_t> reply(
+        xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+    if (reply == nullptr)
+        return std::nullopt;
+    return QPoint(reply->dst_x, reply->dst_y);
+}
+
+void MoveClient(const QWidget* window, const QPoint& position)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window->internalWinId() == 0)
+        return;
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(position.x()), static_cast<std::uint32_t>(position.y())};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window->internalWinId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+}
+
+void Sync()
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+} // namespace vortan::window_system

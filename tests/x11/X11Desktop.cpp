@@ -1,0 +1,215 @@
+#include "X11Desktop.h"
+
+#include <QStringList>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <thread>
+
+namespace vortan::test {
+
+namespace {
+
+// One property of `window` as a vector of 32-bit items (longs, as Xlib hands them out).
+std::vector<unsigned long> Property(Display* display, Window window, const char* name, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            items.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
+
+} // namespace
+
+X11Desktop::X11Desktop() : m_display(XOpenDisplay(nullptr)) {}
+
+X11Desktop::~X11Desktop()
+{
+    if (m_display != nullptr)
+        XCloseDisplay(m_display);
+}
+
+QSize X11Desktop::screenSize() const
+{
+    const int screen = DefaultScreen(m_display);
+    return {DisplayWidth(m_display, screen), DisplayHeight(m_display, screen)};
+}
+
+QString X11Desktop::titleOf(Window window) const
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    QString title;
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(m_display, "UTF8_STRING", False), &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        title = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
+        XFree(data);
+    }
+    return title;
+}
+
+std::optional<SeenWindow> X11Desktop::describe(Window window) const
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(m_display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    const std::vector<unsigned long> frame = Property(m_display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    // Left, right, top, bottom; none for a window without a frame.
+    const int left = frame.size() == 4 ? static_cast<int>(frame[0]) : 0;
+    const int right = frame.size() == 4 ? static_cast<int>(frame[1]) : 0;
+    const int top = frame.size() == 4 ? static_cast<int>(frame[2]) : 0;
+    const int bottom = frame.size() == 4 ? static_cast<int>(frame[3]) : 0;
+    SeenWindow seen;
+    seen.id = window;
+    seen.title = titleOf(window);
+    seen.client = QRect(x, y, attributes.width, attributes.height);
+    seen.outer = QRect(x - left, y - top, attributes.width + left + right, attributes.height + top + bottom);
+    return seen;
+}
+
+std::vector<SeenWindow> X11Desktop::windows() const
+{
+    std::vector<SeenWindow> seen;
+    for (const unsigned long window :
+         Property(m_display, DefaultRootWindow(m_display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        if (auto described = describe(static_cast<Window>(window)))
+            seen.push_back(*described);
+    }
+    return seen;
+}
+
+bool X11Desktop::Matches(const QString& windowTitle, const QString& title)
+{
+    if (title.startsWith(QLatin1Char('\n')))
+        return windowTitle == title.mid(1);
+    return windowTitle.contains(title);
+}
+
+bool X11Desktop::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::optional<SeenWindow> X11Desktop::waitFor(const QString& title, std::optional<QSize> clientSize,
+                                              std::chrono::milliseconds timeout) const
+{
+    std::optional<SeenWindow> found;
+    waitUntil(
+        [&] {
+            for (const SeenWindow& window : windows()) {
+                if (Matches(window.title, title) && (!clientSize || window.client.size() == *clientSize)) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+bool X11Desktop::waitGone(const QString& title, std::chrono::milliseconds timeout) const
+{
+    return waitUntil(
+        [&] {
+            for (const SeenWindow& window : windows()) {
+                if (Matches(window.title, title))
+                    return false;
+            }
+            return true;
+        },
+        timeout);
+}
+
+void X11Desktop::pressKeysym(unsigned long keysym, bool press)
+{
+    const KeyCode code = XKeysymToKeycode(m_display, keysym);
+    XTestFakeKeyEvent(m_display, code, press ? True : False, CurrentTime);
+}
+
+void X11Desktop::key(const QString& combination)
+{
+    std::vector<unsigned long> keysyms;
+    for (const QString& part : combination.split(QLatin1Char('+'))) {
+        const QString name = part == QLatin1String("ctrl")  ? QStringLiteral("Control_L")
+                             : part == QLatin1String("alt") ? QStringLiteral("Alt_L")
+                                                            : part;
+        keysyms.push_back(XStringToKeysym(name.toLatin1().constData()));
+    }
+    for (const unsigned long keysym : keysyms)
+        pressKeysym(keysym, true);
+    for (auto keysym = keysyms.rbegin(); keysym != keysyms.rend(); ++keysym)
+        pressKeysym(*keysym, false);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void X11Desktop::type(const QString& text)
+{
+    for (const QChar c : text) {
+        const unsigned long keysym = c.unicode(); // Latin-1 keysyms are the characters themselves
+        const bool shifted = c.isUpper() || QStringLiteral("_:?!\"").contains(c);
+        if (shifted)
+            pressKeysym(XStringToKeysym("Shift_L"), true);
+        pressKeysym(keysym, true);
+        pressKeysym(keysym, false);
+        if (shifted)
+            pressKeysym(XStringToKeysym("Shift_L"), false);
+        XSync(m_display, False);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void X11Desktop::click(const QPoint& at)
+{
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+QImage X11Desktop::grab(const QRect& area) const
+{
+    XImage* image =
+        XGetImage(m_display, DefaultRootWindow(m_display), area.x(), area.y(), static_cast<unsigned>(area.width()),
+                  static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+    QImage grabbed(area.size(), QImage::Format_RGB32);
+    if (image == nullptr)
+        return QImage();
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x)
+            grabbed.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000U);
+    }
+    XDestroyImage(image);
+    return grabbed;
+}
+
+} // namespace vortan::test
