@@ -14,9 +14,7 @@ namespace vortan {
 TAboutBox::TAboutBox(QWidget* parent) : QWidget(parent)
 {
     setupUi(this);
-    // An ordinary window with a dialog's frame: a dialog would be transient for the program's
-    // other windows, and a window manager re-places the main window shown while it is up.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     look::SetBlackBackground(this);

@@ -3,6 +3,7 @@
 #include "X11Desktop.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -303,6 +304,34 @@ TEST_F(DesktopTest, ScrambleAndUnscrambleThroughTheWindows)
     m_desktop.key(QStringLiteral("Return"));
     acknowledge(ErrorTitle);
     waitForMainWindow();
+}
+
+// Started in a folder that no longer exists (it cannot be listed, even by root), the program
+// comes up all the same (its boxes, the failure's among them, acknowledged) and keeps running.
+TEST_F(DesktopTest, StartsInAFolderThatCannotBeListed)
+{
+    const QString gone = path(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkdir(gone));
+    m_program.setWorkingDirectory(gone);
+    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The shell enters the folder, removes it, then becomes the program.
+    m_program.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\""),
+                     QStringLiteral("sh"), gone, QStringLiteral(VORTAN_PROGRAM)});
+    ASSERT_TRUE(m_program.waitForStarted());
+    const bool up = X11Desktop::waitUntil(
+        [&] {
+            for (const SeenWindow& window : m_desktop.windows()) {
+                if (window.title.contains(MainTitle))
+                    return true;
+                if (window.title == QLatin1String("Vortan"))
+                    m_desktop.key(QStringLiteral("Return"));
+            }
+            return false;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(up) << "the program did not come up";
+    EXPECT_EQ(m_program.state(), QProcess::Running);
 }
 
 } // namespace
