@@ -31,9 +31,19 @@ std::vector<unsigned long> Property(Display* display, Window window, const char*
     return items;
 }
 
+// Windows come and go while they are looked at: a request about one that is gone fails, and the
+// look simply finds nothing.
+int IgnoreErrors(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    return 0;
+}
+
 } // namespace
 
-X11Desktop::X11Desktop() : m_display(XOpenDisplay(nullptr)) {}
+X11Desktop::X11Desktop() : m_display(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(IgnoreErrors);
+}
 
 X11Desktop::~X11Desktop()
 {
@@ -73,7 +83,8 @@ std::optional<SeenWindow> X11Desktop::describe(Window window) const
     int x = 0;
     int y = 0;
     Window child = 0;
-    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    if (XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child) == 0)
+        return std::nullopt;
     const std::vector<unsigned long> frame = Property(m_display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     // Left, right, top, bottom; none for a window without a frame.
     const int left = frame.size() == 4 ? static_cast<int>(frame[0]) : 0;
