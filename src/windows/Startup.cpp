@@ -3,6 +3,7 @@
 #include "ContextHelp.h"
 #include "Cryptics.h"
 #include "DataFiles.h"
+#include "FocusMarker.h"
 #include "Look.h"
 #include "Windows.h"
 #include "aboutboxx.h"
@@ -128,6 +129,7 @@ void SetUpApplication(QApplication& application)
     QApplication::setStyle(new HintDelayStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setWindowIcon(art::WindowIcon());
     application.installEventFilter(new ContextHelp(&application));
+    FocusMarker::Install();
 }
 
 void CreateWindows()
