@@ -22,7 +22,7 @@ gui=$build_dir/bench/gui/vortan-gui-job-bench
 cli=$build_dir/apps/vortan-cli/vortan-cli
 if [[ ! -x $gui || ! -x $cli ]]; then
     echo "gui-job-bench: building $gui and $cli" >&2
-    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_BUILD_TESTS=OFF >&2
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVORTAN_BUILD_BENCHMARKS=ON >&2
     cmake --build "$build_dir" --target vortan-gui-job-bench vortan-cli >&2
 fi
 

@@ -57,7 +57,7 @@ public:
 
     void attention(const QString& text) override { shown << text; }
     bool attentionYesNo(const QString& text) override { return (shown << text, false); }
-    void error(const QString& text) override { shown << text; }
+    void error(const QString& text, const QString& /*details*/) override { shown << text; }
     bool confirmation(const QString& text) override { return (shown << text, false); }
     void message(const QString& text) override { shown << text; }
     void applicationError(const QString& text) override { shown << QStringLiteral("stop: ") + text + "."; }
