@@ -20,7 +20,10 @@ class AnsweredBoxes : public vortan::platform::MessageBoxes
 public:
     void attention(const QString& /*text*/) override {}
     bool attentionYesNo(const QString& /*text*/) override { return true; }
-    void error(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void error(const QString& text, const QString& details) override
+    {
+        std::fprintf(stderr, "%s %s\n", qPrintable(text), qPrintable(details));
+    }
     bool confirmation(const QString& /*text*/) override { return true; }
     void message(const QString& /*text*/) override {}
     void applicationError(const QString& /*text*/) override {}
