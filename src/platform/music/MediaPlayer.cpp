@@ -201,15 +201,21 @@ struct MediaPlayer::Device
         return fluid_synth_process(device->synth, frames, nfx, fx, nout, out);
     }
 
+    // How long `frames` frames sound at the synthesizer's sample rate.
+    std::chrono::steady_clock::duration durationOf(int frames) const
+    {
+        double sampleRate = 44100.0;
+        fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(frames / sampleRate));
+    }
+
     // The file driver's thread: one period at a time, at the pace of the sample rate or flat out.
     void playIntoFile(bool realTime)
     {
         int periodFrames = 64;
-        double sampleRate = 44100.0;
         fluid_settings_getint(settings, "audio.period-size", &periodFrames);
-        fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
-        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(periodFrames / sampleRate));
+        const auto period = durationOf(periodFrames);
         auto due = std::chrono::steady_clock::now();
         while (!quitting.load()) {
             {
@@ -236,10 +242,7 @@ struct MediaPlayer::Device
         constexpr int Frames = 1024;
         std::vector<float> left(Frames);
         std::vector<float> right(Frames);
-        double sampleRate = 44100.0;
-        fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
-        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(Frames / sampleRate));
+        const auto period = durationOf(Frames);
         auto due = std::chrono::steady_clock::now();
         while (!quitting.load()) {
             {
