@@ -112,6 +112,8 @@ private:
         return JobOutcome::Quit;
     }
     bool stopRequested() { return m_ui.cancelRequested(); }
+    // Closes the source unless it is the caller's stream.
+    void closeSource();
     // Closes and drops what the job has open; removes a new file that was not put in place.
     void abandon();
     void hideProgress();
@@ -152,12 +154,17 @@ FileJob::~FileJob()
     }
 }
 
-void FileJob::abandon()
+void FileJob::closeSource()
 {
     if (m_sourceFd >= 0 && !sourceIsStream()) {
         m_files.close(m_sourceFd);
     }
     m_sourceFd = -1;
+}
+
+void FileJob::abandon()
+{
+    closeSource();
     if (m_new.fd >= 0) {
         m_files.close(m_new.fd); // an unnamed file is gone with its last descriptor
         m_new.fd = -1;
@@ -393,10 +400,7 @@ Step FileJob::copyBlocks()
 // The new file gets its permission bits, is closed and only then takes the destination's place.
 JobOutcome FileJob::finish()
 {
-    if (m_sourceFd >= 0 && !sourceIsStream()) {
-        m_files.close(m_sourceFd);
-    }
-    m_sourceFd = -1;
+    closeSource();
     if (!destinationIsStream()) {
         // One made from a pipe gets the bits of a new file. A file system without permissions
         // refuses the change; the job does not fail for it.

@@ -94,6 +94,21 @@ template <typename Make> std::string WithFreshHiddenName(const std::string& dest
     return {};
 }
 
+// `look` is stat (through links) or lstat (the entry itself).
+FileInfo InspectPath(const std::string& path, int (*look)(const char*, struct stat*))
+{
+    struct stat st
+    {
+    };
+    if (path.empty()) {
+        return Missing(ENOENT);
+    }
+    if (look(path.c_str(), &st) != 0) {
+        return Missing(errno);
+    }
+    return FromStat(st);
+}
+
 // Immutable or append-only: neither can be renamed over or into.
 bool HasFixedFlags(const char* path, int openFlags)
 {
@@ -120,16 +135,7 @@ std::string DirectoryOf(const std::string& path)
 
 FileInfo FileSystem::inspect(const std::string& path)
 {
-    struct stat st
-    {
-    };
-    if (path.empty()) {
-        return Missing(ENOENT);
-    }
-    if (::stat(path.c_str(), &st) != 0) {
-        return Missing(errno);
-    }
-    return FromStat(st);
+    return InspectPath(path, ::stat);
 }
 
 FileInfo FileSystem::inspect(int fd)
@@ -145,16 +151,7 @@ FileInfo FileSystem::inspect(int fd)
 
 FileInfo FileSystem::inspectEntry(const std::string& path)
 {
-    struct stat st
-    {
-    };
-    if (path.empty()) {
-        return Missing(ENOENT);
-    }
-    if (::lstat(path.c_str(), &st) != 0) {
-        return Missing(errno);
-    }
-    return FromStat(st);
+    return InspectPath(path, ::lstat);
 }
 
 int FileSystem::replaceBlocker(const std::string& path)

@@ -19,7 +19,7 @@ public:
     // "ATTENTION ! ", no icon, Yes and No; true for Yes.
     virtual bool attentionYesNo(const QString& text) = 0;
     // "Erreur", error icon, OK; centred on the screen. Non-empty `details` (which file, and why)
-    // go in the box's details, behind its "Afficher les détails…" button; `text` stays as it is.
+    // go in the box's details, behind its details button ("Montrer les détails..."); `text` stays as it is.
     virtual void error(const QString& text, const QString& details) = 0;
     // "Confirmation", question icon, "&Oui" (default) and "&Non" (also Esc); true only for "&Oui".
     virtual bool confirmation(const QString& text) = 0;
