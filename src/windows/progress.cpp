@@ -6,8 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
-#include <QWindow>
+#include <QFontMetrics>
 
 namespace vortan {
 
@@ -56,25 +55,6 @@ protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override { return IsUserInput(event); }
 };
 
-// Quits `loop` once `window` is exposed.
-class ExposeWatcher : public QObject
-{
-public:
-    ExposeWatcher(QWindow* window, QEventLoop* loop) : m_window(window), m_loop(loop) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
-            QTimer::singleShot(0, m_loop, &QEventLoop::quit); // after the window has painted
-        return false;
-    }
-
-private:
-    QWindow* m_window;
-    QEventLoop* m_loop;
-};
-
 } // namespace
 
 Tavance::Tavance(QWidget* parent) : QWidget(parent)
@@ -97,6 +77,10 @@ void Tavance::FormCreate()
 {
     PlaceOverMainWindow(this);
     hide();
+    // Made ready now (native window, style, the gauge's font), so showing it costs the job little.
+    create();
+    ensurePolished();
+    QFontMetrics(Gauge1->font()).horizontalAdvance(QStringLiteral("100%"));
 }
 
 void Tavance::ShowOver(QWidget* dialog)
@@ -107,7 +91,6 @@ void Tavance::ShowOver(QWidget* dialog)
     openInputGate();
     show();
     raise();
-    waitUntilExposed();
 }
 
 void Tavance::openInputGate()
@@ -118,21 +101,9 @@ void Tavance::openInputGate()
     }
 }
 
-// A window manager maps the window some time after show(); until then the gauge's repaints would
-// be lost.
-void Tavance::waitUntilExposed()
-{
-    QWindow* window = windowHandle();
-    if (window == nullptr || window->isExposed())
-        return;
-    QEventLoop loop;
-    ExposeWatcher watcher(window, &loop);
-    window->installEventFilter(&watcher);
-    QTimer::singleShot(ExposeWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// At most once per percent: repaints, exposures and the window manager's pings.
+// At most once per percent: repaints, exposures and the window manager's pings. A window manager
+// maps the window some time after show(); the job does not wait for it, the window reaches the
+// screen at the first break after that, showing the gauge as it stands then.
 void Tavance::letEventsThrough()
 {
     if (isVisible())

@@ -9,10 +9,9 @@ namespace vortan {
 // The progress window: a borderless black window holding the gauge, laid over the client area of
 // the dialog whose job runs, and shown only while the job's block loop runs.
 //
-// The job keeps the event loop waiting while the window is shown. So that the gauge reaches the
-// screen and the program keeps answering the window manager, the window waits (briefly) until it
-// is exposed, and lets the pending events other than user input through each time the gauge's
-// percentage changes. No click, key or close request reaches any window meanwhile, not even later:
+// The job keeps the event loop waiting while the window is shown. So that the window reaches the
+// screen, the gauge moves and the program keeps answering the window manager, the window lets the
+// pending events other than user input through each time the gauge's percentage changes. No click, key or close request reaches any window meanwhile, not even later:
 // what the user did while the window was shown is dropped when it hides.
 class Tavance : public QWidget, public Ui::Tavance
 {
@@ -26,14 +25,10 @@ public:
     // Covers `dialog`'s client area exactly, centres the gauge in it and shows the window.
     void ShowOver(QWidget* dialog);
 
-    // The longest wait for the window to reach the screen.
-    static constexpr int ExposeWaitMs = 500;
-
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void waitUntilExposed();
     void letEventsThrough();
     void openInputGate();
 
