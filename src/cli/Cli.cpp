@@ -74,7 +74,10 @@ int Finish(JobOutcome outcome, ConsoleUi& ui, bool toStandardOutput)
     return StopSignal() != 0 ? StoppedStatus() : ExitFailure;
 }
 
-// A pipe of 1 MiB lets the job read and write whole chunks at a time instead of 64 KiB pieces.
+// A pipe of 1 MiB lets the job read and write whole chunks at a time instead of 64 KiB pieces, and
+// the programs on either side run longer between waits.
+constexpr int PipeSize = 1 << 20;
+
 // The system may refuse past its limit for unprivileged users; the default size then serves.
 void EnlargePipe(int fd)
 {
@@ -82,7 +85,7 @@ void EnlargePipe(int fd)
     {
     };
     if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
-        ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(JobChunkSize));
+        ::fcntl(fd, F_SETPIPE_SZ, PipeSize);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "Signals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vortan::cli {
@@ -78,9 +80,23 @@ ReadResult ReadUpTo(int fd, std::size_t limit)
     }
 }
 
+int StoppableFileSystem::openForReading(const std::string& path)
+{
+    const int fd = FileSystem::openForReading(path);
+    rememberIfRegular(fd);
+    return fd;
+}
+
+posix::TemporaryFile StoppableFileSystem::createTemporary(const std::string& destination)
+{
+    posix::TemporaryFile file = FileSystem::createTemporary(destination);
+    rememberIfRegular(file.fd);
+    return file;
+}
+
 long StoppableFileSystem::readSome(int fd, void* buffer, std::size_t size)
 {
-    if (!WaitUnlessStopped(fd, POLLIN)) {
+    if (mayBlock(fd) ? !WaitUnlessStopped(fd, POLLIN) : StopSignal() != 0) {
         errno = EINTR;
         return -1;
     }
@@ -89,11 +105,32 @@ long StoppableFileSystem::readSome(int fd, void* buffer, std::size_t size)
 
 long StoppableFileSystem::writeSome(int fd, const void* buffer, std::size_t size)
 {
-    if (!WaitUnlessStopped(fd, POLLOUT)) {
+    if (mayBlock(fd) ? !WaitUnlessStopped(fd, POLLOUT) : StopSignal() != 0) {
         errno = EINTR;
         return -1;
     }
     return FileSystem::writeSome(fd, buffer, size);
+}
+
+bool StoppableFileSystem::close(int fd)
+{
+    m_regularFiles.erase(std::remove(m_regularFiles.begin(), m_regularFiles.end(), fd), m_regularFiles.end());
+    return FileSystem::close(fd);
+}
+
+bool StoppableFileSystem::mayBlock(int fd) const
+{
+    return std::find(m_regularFiles.begin(), m_regularFiles.end(), fd) == m_regularFiles.end();
+}
+
+void StoppableFileSystem::rememberIfRegular(int fd)
+{
+    struct stat st
+    {
+    };
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        m_regularFiles.push_back(fd);
+    }
 }
 
 } // namespace vortan::cli

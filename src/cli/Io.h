@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vortan::cli {
 
@@ -37,8 +38,19 @@ ReadResult ReadUpTo(int fd, std::size_t limit);
 class StoppableFileSystem : public posix::FileSystem
 {
 public:
+    int openForReading(const std::string& path) override;
+    posix::TemporaryFile createTemporary(const std::string& destination) override;
     long readSome(int fd, void* buffer, std::size_t size) override;
     long writeSome(int fd, const void* buffer, std::size_t size) override;
+    bool close(int fd) override;
+
+private:
+    // Whether a read or write on `fd` may wait for long: it may unless `fd` is a regular file
+    // opened here. Regular files need no wait for readiness, which saves a call per read and write.
+    bool mayBlock(int fd) const;
+    void rememberIfRegular(int fd);
+
+    std::vector<int> m_regularFiles;
 };
 
 } // namespace vortan::cli

@@ -44,8 +44,9 @@ struct FileJobRequest
 };
 
 // Bytes read and written per system call: whole scramble blocks, so the bytes are exactly those of
-// the block-by-block loop.
-constexpr std::size_t JobChunkSize = 512 * ScrambleBlockSize;
+// the block-by-block loop. 256 KiB stays in the processor's cache from the read through the
+// transform to the write; larger chunks were slower.
+constexpr std::size_t JobChunkSize = 128 * ScrambleBlockSize;
 
 // The dialog a command of the command-line tool stands for.
 Dialog DialogFor(ScrambleKind kind, JobDirection direction);
