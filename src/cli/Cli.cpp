@@ -93,8 +93,8 @@ FileJobRequest MakeRequest(const Options& options)
 {
     FileJobRequest request;
     request.kind = options.kind;
-    request.direction = options.command == Command::Scramble ? JobDirection::Scramble : JobDirection::Unscramble;
-    request.dialog = DialogFor(request.kind, request.direction);
+    const bool scramble = options.command == Command::Scramble;
+    request.operation = OperationFor(request.kind, scramble ? JobDirection::Scramble : JobDirection::Unscramble);
     if (options.source == "-") {
         request.sourceStream = STDIN_FILENO;
         EnlargePipe(STDIN_FILENO);
@@ -155,7 +155,7 @@ int Run(const Options& options)
     }
     const FileJobRequest request = MakeRequest(options);
     ConsoleUi ui(options.force, options.quiet, !options.quiet && ::isatty(STDERR_FILENO),
-                 KeySource(options, request.direction));
+                 KeySource(options, DirectionOf(request.operation)));
     StoppableFileSystem files;
     const JobOutcome outcome = RunOkCommand(request, ui, files);
     return Finish(outcome, ui, toStandardOutput);

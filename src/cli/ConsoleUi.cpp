@@ -103,7 +103,7 @@ void ConsoleUi::setGaugeMaximum(std::int64_t maximum)
     m_total = maximum;
 }
 
-void ConsoleUi::showProgressOver(Dialog /*dialog*/)
+void ConsoleUi::showProgress(JobOperation /*operation*/)
 {
     m_progressActive = m_showProgress;
     m_start = Clock::now();

@@ -38,7 +38,7 @@ public:
     std::optional<std::string> askKey() override;
 
     void setGaugeMaximum(std::int64_t maximum) override;
-    void showProgressOver(Dialog dialog) override;
+    void showProgress(JobOperation operation) override;
     void setGaugeProgress(std::int64_t progress) override;
     void hideProgress() override;
 

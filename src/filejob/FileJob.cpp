@@ -22,9 +22,9 @@ using posix::PathKind;
 using Step = std::optional<JobOutcome>;
 constexpr std::nullopt_t GoOn = std::nullopt;
 
-const char* ReadErrorText(Dialog dialog)
+const char* ReadErrorText(JobOperation operation)
 {
-    return dialog == Dialog::Form3 ? messages::ReadErrorKeyed : messages::ReadError;
+    return operation == JobOperation::KeyedScramble ? messages::ReadErrorKeyed : messages::ReadError;
 }
 
 std::string Quoted(const std::string& path)
@@ -97,6 +97,7 @@ private:
     Step copyBlocks();
     JobOutcome finish();
 
+    JobDirection direction() const { return DirectionOf(m_request.operation); }
     bool sourceIsStream() const { return m_request.sourceStream >= 0; }
     bool destinationIsStream() const { return m_request.destinationStream >= 0; }
     int destinationFd() const { return destinationIsStream() ? m_request.destinationStream : m_new.fd; }
@@ -253,7 +254,7 @@ Step FileJob::openSource()
 {
     m_sourceFd = sourceIsStream() ? m_request.sourceStream : m_files.openForReading(m_request.sourcePath);
     if (m_sourceFd < 0) {
-        return quit(ReadErrorText(m_request.dialog), Cause(sourceName(), errno));
+        return quit(ReadErrorText(m_request.operation), Cause(sourceName(), errno));
     }
     m_source = m_files.inspect(m_sourceFd);
     if (m_source.kind == PathKind::RegularFile) {
@@ -265,7 +266,7 @@ Step FileJob::openSource()
 // Unscrambling a CS kind: the first byte must be a kind byte of the chosen kind.
 Step FileJob::checkKindByte()
 {
-    if (m_request.direction != JobDirection::Unscramble || !IsCsKind(m_request.kind)) {
+    if (direction() != JobDirection::Unscramble || !IsCsKind(m_request.kind)) {
         return GoOn;
     }
     std::uint8_t kindByte = 0;
@@ -275,7 +276,7 @@ Step FileJob::checkKindByte()
     }
     if (read.status == IoStatus::Failed) {
         abandon();
-        return quit(ReadErrorText(m_request.dialog), Cause(sourceName(), read.error));
+        return quit(ReadErrorText(m_request.operation), Cause(sourceName(), read.error));
     }
     if (read.bytes == 0 || !CheckKindByte(m_request.kind, kindByte)) {
         abandon();
@@ -300,7 +301,7 @@ Step FileJob::takeKey()
         abandon();
         return stopRequested() ? JobOutcome::Cancelled : JobOutcome::KeyRefused;
     }
-    if (const char* refusal = KeyCheckFailure(m_request.dialog, m_request.kind, asked->size())) {
+    if (const char* refusal = KeyCheckFailure(m_request.operation, m_request.kind, asked->size())) {
         abandon();
         m_ui.attention(refusal);
         return JobOutcome::KeyRefused;
@@ -341,7 +342,7 @@ Step FileJob::createDestination()
 
 Step FileJob::writeKindByte()
 {
-    if (m_request.direction != JobDirection::Scramble || !IsCsKind(m_request.kind)) {
+    if (direction() != JobDirection::Scramble || !IsCsKind(m_request.kind)) {
         return GoOn;
     }
     const std::uint8_t kindByte = MakeKindByte(m_request.kind, m_random);
@@ -365,7 +366,7 @@ Step FileJob::copyBlocks()
     std::uint8_t* const chunk = m_chunk.get();
     std::int64_t byteCount = 0;
     std::size_t carried = 0; // bytes of a partial block at the chunk's start
-    m_ui.showProgressOver(m_request.dialog);
+    m_ui.showProgress(m_request.operation);
     m_progressShown = true;
     for (;;) {
         if (stopRequested()) {
@@ -374,7 +375,7 @@ Step FileJob::copyBlocks()
         const posix::IoResult read = posix::ReadAtLeast(m_files, m_sourceFd, chunk + carried, JobChunkSize - carried,
                                                         ScrambleBlockSize - carried, stop);
         if (read.status != IoStatus::Done) {
-            return fail(read.status == IoStatus::Interrupted, ReadErrorText(m_request.dialog),
+            return fail(read.status == IoStatus::Interrupted, ReadErrorText(m_request.operation),
                         Cause(sourceName(), read.error));
         }
         const std::size_t held = carried + read.bytes;
@@ -382,7 +383,7 @@ Step FileJob::copyBlocks()
         if (ready > 0) {
             byteCount += static_cast<std::int64_t>(ready);
             m_ui.setGaugeProgress(byteCount);
-            TransformChunk(state, m_request.kind, m_request.direction, *m_key, chunk, ready);
+            TransformChunk(state, m_request.kind, direction(), *m_key, chunk, ready);
             const posix::IoResult written = posix::WriteAll(m_files, destination, chunk, ready, stop);
             if (written.status != IoStatus::Done) {
                 return fail(written.status == IoStatus::Interrupted, messages::WriteError,
@@ -421,26 +422,26 @@ JobOutcome FileJob::finish()
         m_new.hiddenPath.clear();
     }
     hideProgress();
-    m_ui.message(m_request.direction == JobDirection::Scramble ? messages::Scrambled : messages::Unscrambled);
+    m_ui.message(direction() == JobDirection::Scramble ? messages::Scrambled : messages::Unscrambled);
     return JobOutcome::Succeeded;
 }
 
 } // namespace
 
-Dialog DialogFor(ScrambleKind kind, JobDirection direction)
+JobOperation OperationFor(ScrambleKind kind, JobDirection direction)
 {
     if (direction == JobDirection::Unscramble) {
-        return Dialog::form2;
+        return JobOperation::Unscramble;
     }
-    return IsKeyedKind(kind) ? Dialog::Form3 : Dialog::Form4;
+    return IsKeyedKind(kind) ? JobOperation::KeyedScramble : JobOperation::SimpleScramble;
 }
 
-const char* KeyCheckFailure(Dialog dialog, ScrambleKind kind, std::size_t keyLength)
+const char* KeyCheckFailure(JobOperation operation, ScrambleKind kind, std::size_t keyLength)
 {
-    if (dialog == Dialog::Form3 && keyLength < MinScrambleKeyLength) {
+    if (operation == JobOperation::KeyedScramble && keyLength < MinScrambleKeyLength) {
         return messages::KeyTooShort;
     }
-    if (dialog == Dialog::form2 && keyLength < MinUnscrambleKeyLength) {
+    if (operation == JobOperation::Unscramble && keyLength < MinUnscrambleKeyLength) {
         if (kind == ScrambleKind::KeyedCS) {
             return messages::KeyMissingCS;
         }
@@ -453,13 +454,13 @@ const char* KeyCheckFailure(Dialog dialog, ScrambleKind kind, std::size_t keyLen
 
 JobOutcome RunOkCommand(const FileJobRequest& request, JobUi& ui, posix::FileSystem& files)
 {
-    // The scrambling dialogs seed on every press, before any check; nothing draws otherwise.
+    // Scrambling seeds on every press, before any check; nothing draws otherwise.
     std::mt19937 random;
-    if (request.dialog != Dialog::form2) {
+    if (DirectionOf(request.operation) == JobDirection::Scramble) {
         random = GeneratorSeededFromTimeOfDay();
     }
     if (request.key) {
-        if (const char* refusal = KeyCheckFailure(request.dialog, request.kind, request.key->size())) {
+        if (const char* refusal = KeyCheckFailure(request.operation, request.kind, request.key->size())) {
             ui.attention(refusal);
             return JobOutcome::KeyRefused;
         }

@@ -28,9 +28,8 @@ constexpr bool DialogStaysOpen(JobOutcome outcome)
 
 struct FileJobRequest
 {
-    Dialog dialog = Dialog::Form4;
+    JobOperation operation = JobOperation::SimpleScramble;
     ScrambleKind kind = ScrambleKind::SimpleCS;
-    JobDirection direction = JobDirection::Scramble;
     // Key bytes (Windows-1252), one per character; keyless kinds ignore it. Nothing: the front end
     // gives it through JobUi::askKey once the files are checked, before anything is created.
     std::optional<std::string> key = std::string();
@@ -48,13 +47,18 @@ struct FileJobRequest
 // transform to the write; larger chunks were slower.
 constexpr std::size_t JobChunkSize = 128 * ScrambleBlockSize;
 
-// The dialog a command of the command-line tool stands for.
-Dialog DialogFor(ScrambleKind kind, JobDirection direction);
+constexpr JobDirection DirectionOf(JobOperation operation)
+{
+    return operation == JobOperation::Unscramble ? JobDirection::Unscramble : JobDirection::Scramble;
+}
 
-// The text the dialog's key check shows for this key, or nullptr when the key passes.
-const char* KeyCheckFailure(Dialog dialog, ScrambleKind kind, std::size_t keyLength);
+// The operation that scrambles or unscrambles with `kind`.
+JobOperation OperationFor(ScrambleKind kind, JobDirection direction);
 
-// One press of a dialog's OK: seeds the kind-byte generator (scrambling dialogs), checks the key,
+// The text the key check shows for this key, or nullptr when the key passes.
+const char* KeyCheckFailure(JobOperation operation, ScrambleKind kind, std::size_t keyLength);
+
+// One press of a dialog's OK: seeds the kind-byte generator (when scrambling), checks the key,
 // then runs the job.
 JobOutcome RunOkCommand(const FileJobRequest& request, JobUi& ui, posix::FileSystem& files);
 

@@ -6,12 +6,13 @@
 
 namespace vortan {
 
-// The dialog whose OK started a job: it picks texts, where the progress shows and how it ends.
-enum class Dialog
+// What a job does. It sets the direction, the key check, the read error's text and where the
+// progress shows; the kind says how the bytes change.
+enum class JobOperation
 {
-    Form4, // simple scrambling
-    Form3, // keyed scrambling
-    form2, // unscrambling
+    SimpleScramble,
+    KeyedScramble,
+    Unscramble, // any kind
 };
 
 // Everything a job asks or tells the user goes through here: the desktop program answers with
@@ -40,9 +41,10 @@ public:
     // gives it here: key bytes, or nothing when it could not get one (it has said why).
     virtual std::optional<std::string> askKey() { return std::nullopt; }
 
-    // The progress gauge: its maximum is set before the window shows over the dialog.
+    // The progress gauge: its maximum is set before it shows; the desktop program shows it over the
+    // dialog of `operation`.
     virtual void setGaugeMaximum(std::int64_t maximum) = 0;
-    virtual void showProgressOver(Dialog dialog) = 0;
+    virtual void showProgress(JobOperation operation) = 0;
     virtual void setGaugeProgress(std::int64_t progress) = 0;
     virtual void hideProgress() = 0;
 

@@ -17,8 +17,8 @@ TForm4::TForm4(QWidget* parent) : ModeDialog(false, parent)
 
 void TForm4::bOkClick()
 {
-    const JobOutcome outcome =
-        RunDialogOk(Dialog::Form4, cscs->isChecked() ? ScrambleKind::SimpleCS : ScrambleKind::SimpleOM, QString());
+    const ScrambleKind kind = cscs->isChecked() ? ScrambleKind::SimpleCS : ScrambleKind::SimpleOM;
+    const JobOutcome outcome = RunDialogOk(JobOperation::SimpleScramble, kind, QString());
     if (DialogStaysOpen(outcome)) {
         return;
     }

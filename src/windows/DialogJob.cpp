@@ -36,7 +36,7 @@ public:
     }
 
     void setGaugeMaximum(std::int64_t maximum) override { avance->Gauge1->setMaxValue(maximum); }
-    void showProgressOver(Dialog dialog) override { avance->ShowOver(DialogWindow(dialog)); }
+    void showProgress(JobOperation operation) override { avance->ShowOver(DialogWindow(operation)); }
     void setGaugeProgress(std::int64_t progress) override { avance->Gauge1->setProgress(progress); }
     void hideProgress() override { avance->hide(); }
 };
@@ -48,14 +48,14 @@ std::string PathOf(const QString& text)
 
 } // namespace
 
-QWidget* DialogWindow(Dialog dialog)
+QWidget* DialogWindow(JobOperation operation)
 {
-    switch (dialog) {
-    case Dialog::Form4:
+    switch (operation) {
+    case JobOperation::SimpleScramble:
         return Form4;
-    case Dialog::Form3:
+    case JobOperation::KeyedScramble:
         return Form3;
-    case Dialog::form2:
+    case JobOperation::Unscramble:
         break;
     }
     return form2;
@@ -73,12 +73,11 @@ void ShowMainWindow()
     BringUp(Form1);
 }
 
-JobOutcome RunDialogOk(Dialog dialog, ScrambleKind kind, const QString& keyText)
+JobOutcome RunDialogOk(JobOperation operation, ScrambleKind kind, const QString& keyText)
 {
     FileJobRequest request;
-    request.dialog = dialog;
+    request.operation = operation;
     request.kind = kind;
-    request.direction = dialog == Dialog::form2 ? JobDirection::Unscramble : JobDirection::Scramble;
     // The key fields accept only characters that Windows-1252 holds, so the conversion succeeds.
     request.key = KeyBytesFromUtf8(keyText.toStdString()).value_or(std::string());
     request.sourcePath = PathOf(Form1->filesource->text());

@@ -10,10 +10,10 @@ namespace vortan {
 
 // One press of a mode dialog's OK: the key check and the file job on the main window's two paths,
 // with boxes and the progress window. Returns how the dialog must end.
-JobOutcome RunDialogOk(Dialog dialog, ScrambleKind kind, const QString& keyText);
+JobOutcome RunDialogOk(JobOperation operation, ScrambleKind kind, const QString& keyText);
 
-// The window standing for `dialog`.
-QWidget* DialogWindow(Dialog dialog);
+// The mode dialog that runs `operation`.
+QWidget* DialogWindow(JobOperation operation);
 
 // Makes a window visible and brings it to the front; a hidden one runs its show handler.
 void BringUp(QWidget* window);

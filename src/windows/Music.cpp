@@ -7,11 +7,11 @@
 
 namespace vortan {
 
-BackgroundMusic::BackgroundMusic(platform::MediaPlayer& player, QAction* musique1, QAction* pause1)
-    : m_player(player), m_musique1(musique1), m_pause1(pause1)
+BackgroundMusic::BackgroundMusic(platform::MediaPlayer& player, QAction* musicItem, QAction* pauseItem)
+    : m_player(player), m_musicItem(musicItem), m_pauseItem(pauseItem)
 {
-    m_musique1->setCheckable(true);
-    m_pause1->setCheckable(true);
+    m_musicItem->setCheckable(true);
+    m_pauseItem->setCheckable(true);
     showMarks();
 }
 
@@ -19,8 +19,8 @@ BackgroundMusic::BackgroundMusic(platform::MediaPlayer& player, QAction* musique
 // recorded marks back, the changed ones after success, the old ones after a failure.
 void BackgroundMusic::showMarks()
 {
-    m_musique1->setChecked(m_musicMarked);
-    m_pause1->setChecked(m_pauseMarked);
+    m_musicItem->setChecked(m_musicMarked);
+    m_pauseItem->setChecked(m_pauseMarked);
 }
 
 void BackgroundMusic::start()
@@ -32,7 +32,7 @@ void BackgroundMusic::start()
     m_player.play();
 }
 
-void BackgroundMusic::timer2Timer()
+void BackgroundMusic::restartIfEnded()
 {
     if (!m_player.isOpen()) {
         return; // the music could not start: nothing to look after
@@ -54,7 +54,7 @@ void BackgroundMusic::command(const std::function<void()>& steps)
     showMarks();
 }
 
-void BackgroundMusic::musique1Click()
+void BackgroundMusic::toggleMusic()
 {
     command([this] {
         if (m_musicMarked) {
@@ -70,7 +70,7 @@ void BackgroundMusic::musique1Click()
     });
 }
 
-void BackgroundMusic::pause1Click()
+void BackgroundMusic::togglePause()
 {
     command([this] {
         if (!m_pauseMarked) {

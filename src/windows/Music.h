@@ -19,18 +19,18 @@ class BackgroundMusic
 {
 public:
     // Makes both items checkable, "&Musique" marked and "&Pause" not.
-    BackgroundMusic(platform::MediaPlayer& player, QAction* musique1, QAction* pause1);
+    BackgroundMusic(platform::MediaPlayer& player, QAction* musicItem, QAction* pauseItem);
 
     // At the window's creation: opens "Vortan.mid" from the current folder (else the installed
     // one, see DataFiles.h), with auto-rewind, and plays it. Throws MusicError.
     void start();
-    // Every 50 ms: a tune that has reached its end starts again from the beginning. Does nothing while
-    // the player is not open.
-    void timer2Timer();
+    // Called every 50 ms: a tune that has reached its end starts again from the beginning. Does
+    // nothing while the player is not open.
+    void restartIfEnded();
     // "&Musique": stops the music, or plays it again from the beginning. Throws MusicError.
-    void musique1Click();
+    void toggleMusic();
     // "&Pause": stops the music where it is, or plays it on from there. Throws MusicError.
-    void pause1Click();
+    void togglePause();
 
     bool musicMarked() const { return m_musicMarked; }
     bool pauseMarked() const { return m_pauseMarked; }
@@ -42,8 +42,8 @@ private:
     void showMarks();
 
     platform::MediaPlayer& m_player;
-    QAction* m_musique1;
-    QAction* m_pause1;
+    QAction* m_musicItem;
+    QAction* m_pauseItem;
     bool m_musicMarked = true;
     bool m_pauseMarked = false;
 };

@@ -289,7 +289,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::Musique1Click()
 {
     try {
-        m_music->musique1Click();
+        m_music->toggleMusic();
     } catch (const platform::MusicError& error) {
         platform::Boxes().applicationError(QString::fromUtf8(error.what()));
     }
@@ -298,7 +298,7 @@ void TForm1::Musique1Click()
 void TForm1::Pause1Click()
 {
     try {
-        m_music->pause1Click();
+        m_music->togglePause();
     } catch (const platform::MusicError& error) {
         platform::Boxes().applicationError(QString::fromUtf8(error.what()));
     }
@@ -306,7 +306,7 @@ void TForm1::Pause1Click()
 
 void TForm1::Timer2Timer()
 {
-    m_music->timer2Timer();
+    m_music->restartIfEnded();
 }
 
 void TForm1::showEvent(QShowEvent* event)

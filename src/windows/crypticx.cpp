@@ -19,8 +19,8 @@ TForm3::TForm3(QWidget* parent) : ModeDialog(true, parent)
 
 void TForm3::BokClick()
 {
-    const JobOutcome outcome = RunDialogOk(
-        Dialog::Form3, cocs->isChecked() ? ScrambleKind::KeyedCS : ScrambleKind::KeyedOM, passeword->text());
+    const ScrambleKind kind = cocs->isChecked() ? ScrambleKind::KeyedCS : ScrambleKind::KeyedOM;
+    const JobOutcome outcome = RunDialogOk(JobOperation::KeyedScramble, kind, passeword->text());
     if (DialogStaysOpen(outcome)) {
         return;
     }

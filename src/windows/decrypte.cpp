@@ -55,7 +55,7 @@ ScrambleKind Tform2::selectedKind() const
 
 void Tform2::okClick()
 {
-    const JobOutcome outcome = RunDialogOk(Dialog::form2, selectedKind(), passeword->text());
+    const JobOutcome outcome = RunDialogOk(JobOperation::Unscramble, selectedKind(), passeword->text());
     if (DialogStaysOpen(outcome)) {
         return;
     }

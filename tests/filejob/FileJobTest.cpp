@@ -118,7 +118,7 @@ private:
 struct JobCase
 {
     std::string name;
-    Dialog dialog = Dialog::Form4;
+    JobOperation operation = JobOperation::SimpleScramble;
     ScrambleKind kind = ScrambleKind::SimpleCS;
     std::optional<std::string> key = std::string();
     std::optional<std::string> lateKey; // what the front end gives when asked late
@@ -133,9 +133,9 @@ struct JobCase
     std::vector<std::string> changed; // files that may change; every other one must stay as it was
     std::vector<std::string> absent;  // files that must not exist afterwards
 
-    JobCase& in(Dialog d, ScrambleKind k, std::string keyBytes = {})
+    JobCase& in(JobOperation o, ScrambleKind k, std::string keyBytes = {})
     {
-        dialog = d;
+        operation = o;
         kind = k;
         key = std::move(keyBytes);
         return *this;
@@ -206,11 +206,6 @@ void PrintTo(const JobCase& row, std::ostream* out)
     *out << row.name;
 }
 
-JobDirection DirectionOf(Dialog dialog)
-{
-    return dialog == Dialog::form2 ? JobDirection::Unscramble : JobDirection::Scramble;
-}
-
 class FileJobCaseTest : public ::testing::TestWithParam<JobCase>
 {
 };
@@ -228,9 +223,8 @@ TEST_P(FileJobCaseTest, ShowsTheRightBoxesAndLeavesTheRightFiles)
     ui.keyToGive = c.lateKey;
 
     FileJobRequest request;
-    request.dialog = c.dialog;
+    request.operation = c.operation;
     request.kind = c.kind;
-    request.direction = DirectionOf(c.dialog);
     request.key = c.key;
     request.keyFilePath = files.path(c.keyFile);
     request.sourcePath = files.path(c.source);
@@ -272,7 +266,7 @@ const std::string Max3001 = "maximum 3001";
 const std::string AskedToReplace = E("yes/no", msg::ReplaceDestination);
 const std::string AskedProtected = E("confirmation", msg::DestinationProtected);
 
-const std::vector<std::string> ScrambledOverForm4 = {Max3000, "show over Form4", "hide", E("message", msg::Scrambled)};
+const std::vector<std::string> SimplyScrambled = {Max3000, "show SimpleScramble", "hide", E("message", msg::Scrambled)};
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& rest)
 {
@@ -301,57 +295,57 @@ std::vector<JobCase> JobCases()
     return {
         // The dialogs' key checks: no job at all.
         Row("key_too_short")
-            .in(Dialog::Form3, K::KeyedCS, "ab")
+            .in(JobOperation::KeyedScramble, K::KeyedCS, "ab")
             .ends(O::KeyRefused, {E("attention", msg::KeyTooShort)})
             .removes({"out"}),
         Row("key_of_three_accepted")
-            .in(Dialog::Form3, K::KeyedOM, "abc")
-            .ends(O::Succeeded, {Max3000, "show over Form3", "hide", E("message", msg::Scrambled)}),
+            .in(JobOperation::KeyedScramble, K::KeyedOM, "abc")
+            .ends(O::Succeeded, {Max3000, "show KeyedScramble", "hide", E("message", msg::Scrambled)}),
         Row("unscramble_keyed_cs_without_key")
-            .in(Dialog::form2, K::KeyedCS, "")
+            .in(JobOperation::Unscramble, K::KeyedCS, "")
             .from("keyed-cs")
             .ends(O::KeyRefused, {E("attention", msg::KeyMissingCS)})
             .removes({"out"}),
         Row("unscramble_keyed_om_without_key")
-            .in(Dialog::form2, K::KeyedOM, "")
+            .in(JobOperation::Unscramble, K::KeyedOM, "")
             .ends(O::KeyRefused, {E("attention", msg::KeyMissingOM)})
             .removes({"out"}),
         Row("unscramble_with_one_character")
-            .in(Dialog::form2, K::KeyedOM, "x")
-            .ends(O::Succeeded, {Max3000, "show over form2", "hide", E("message", msg::Unscrambled)}),
+            .in(JobOperation::Unscramble, K::KeyedOM, "x")
+            .ends(O::Succeeded, {Max3000, "show Unscramble", "hide", E("message", msg::Unscrambled)}),
         Row("unscramble_keyless_needs_no_key")
-            .in(Dialog::form2, K::SimpleCS)
+            .in(JobOperation::Unscramble, K::SimpleCS)
             .from("simple-cs")
-            .ends(O::Succeeded, {Max3001, "show over form2", "hide", E("message", msg::Unscrambled)}),
+            .ends(O::Succeeded, {Max3001, "show Unscramble", "hide", E("message", msg::Unscrambled)}),
 
         // A key asked only once the files are settled (the command-line tool).
         Row("late_key_after_the_questions")
-            .in(Dialog::Form3, K::KeyedCS)
+            .in(JobOperation::KeyedScramble, K::KeyedCS)
             .askingKeyLate("abc")
             .to("existing")
             .answering({true})
             .ends(O::Succeeded,
-                  {AskedToReplace, Max3000, "key asked", "show over Form3", "hide", E("message", msg::Scrambled)})
+                  {AskedToReplace, Max3000, "key asked", "show KeyedScramble", "hide", E("message", msg::Scrambled)})
             .changes({"existing"}),
         Row("late_key_not_given")
-            .in(Dialog::Form3, K::KeyedOM)
+            .in(JobOperation::KeyedScramble, K::KeyedOM)
             .askingKeyLate(std::nullopt)
             .to("existing")
             .answering({true})
             .ends(O::KeyRefused, {AskedToReplace, Max3000, "key asked"}),
         Row("late_key_too_short")
-            .in(Dialog::Form3, K::KeyedOM)
+            .in(JobOperation::KeyedScramble, K::KeyedOM)
             .askingKeyLate("ab")
             .ends(O::KeyRefused, {Max3000, "key asked", E("attention", msg::KeyTooShort)})
             .removes({"out"}),
         Row("late_key_not_asked_for_a_missing_source")
-            .in(Dialog::form2, K::KeyedCS)
+            .in(JobOperation::Unscramble, K::KeyedCS)
             .askingKeyLate("abc")
             .from("nothing")
             .ends(O::Quit, {E("error", msg::SourceMissing)})
             .because("introuvable"),
         Row("late_key_not_asked_for_a_wrong_kind")
-            .in(Dialog::form2, K::KeyedCS)
+            .in(JobOperation::Unscramble, K::KeyedCS)
             .askingKeyLate("abc")
             .from("simple-cs")
             .ends(O::WrongFormat, {Max3001, E("error", msg::WrongFormat)}),
@@ -390,23 +384,23 @@ std::vector<JobCase> JobCases()
         Row("destination_is_the_source").to("plain").ends(O::Quit, {E("error", msg::SameFile)}),
         Row("destination_links_to_the_source").to("link-to-plain").ends(O::Quit, {E("error", msg::SameFile)}),
         Row("destination_is_a_hard_link_of_the_source")
-            .in(Dialog::form2, K::SimpleOM)
+            .in(JobOperation::Unscramble, K::SimpleOM)
             .to("hard-plain")
             .ends(O::Quit, {E("error", msg::SameFile)}),
         Row("destination_is_the_key_file")
-            .in(Dialog::Form3, K::KeyedCS)
+            .in(JobOperation::KeyedScramble, K::KeyedCS)
             .askingKeyLate("abc")
             .withKeyFile("keyfile")
             .to("keyfile")
             .ends(O::Quit, {E("error", msg::DestinationIsKeyFile)}),
         Row("destination_links_to_the_key_file")
-            .in(Dialog::Form3, K::KeyedCS)
+            .in(JobOperation::KeyedScramble, K::KeyedCS)
             .askingKeyLate("abc")
             .withKeyFile("keyfile")
             .to("link-to-keyfile")
             .ends(O::Quit, {E("error", msg::DestinationIsKeyFile)}),
         Row("destination_is_a_hard_link_of_the_key_file")
-            .in(Dialog::Form3, K::KeyedCS)
+            .in(JobOperation::KeyedScramble, K::KeyedCS)
             .askingKeyLate("abc")
             .withKeyFile("link-to-keyfile")
             .to("hard-keyfile")
@@ -418,45 +412,45 @@ std::vector<JobCase> JobCases()
         Row("replace_answered_yes")
             .to("existing")
             .answering({true})
-            .ends(O::Succeeded, Then({AskedToReplace}, ScrambledOverForm4))
+            .ends(O::Succeeded, Then({AskedToReplace}, SimplyScrambled))
             .changes({"existing"}),
         Row("replace_without_unnamed_files")
             .to("existing")
             .answering({true})
             .when(set(&FaultyFileSystem::noUnnamedFiles, true))
-            .ends(O::Succeeded, Then({AskedToReplace}, ScrambledOverForm4))
+            .ends(O::Succeeded, Then({AskedToReplace}, SimplyScrambled))
             .changes({"existing"}),
         Row("new_file_without_unnamed_files")
             .when(set(&FaultyFileSystem::noUnnamedFiles, true))
-            .ends(O::Succeeded, ScrambledOverForm4),
+            .ends(O::Succeeded, SimplyScrambled),
         Row("write_protected_kept")
-            .in(Dialog::Form4, K::SimpleOM)
+            .in(JobOperation::SimpleScramble, K::SimpleOM)
             .to("readonly")
             .answering({true, false})
             .ends(O::Quit, {AskedToReplace, AskedProtected}),
         Row("write_protected_replaced")
-            .in(Dialog::Form4, K::SimpleOM)
+            .in(JobOperation::SimpleScramble, K::SimpleOM)
             .to("readonly")
             .answering({true, true})
-            .ends(O::Succeeded, Then({AskedToReplace, AskedProtected}, ScrambledOverForm4))
+            .ends(O::Succeeded, Then({AskedToReplace, AskedProtected}, SimplyScrambled))
             .changes({"readonly", "link-to-readonly"}),
         Row("write_protected_kept_when_the_job_fails")
-            .in(Dialog::Form4, K::SimpleOM)
+            .in(JobOperation::SimpleScramble, K::SimpleOM)
             .to("readonly")
             .answering({true, true})
             .when(set(&FaultyFileSystem::failWriteAtCall, 1))
             .ends(O::Quit,
-                  {AskedToReplace, AskedProtected, Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+                  {AskedToReplace, AskedProtected, Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
             .because("disque plein"),
         Row("destination_cannot_be_replaced")
-            .in(Dialog::Form4, K::SimpleOM)
+            .in(JobOperation::SimpleScramble, K::SimpleOM)
             .to("existing")
             .answering({true})
             .when(set(&FaultyFileSystem::replaceBlockedBy, EPERM))
             .ends(O::Quit, {AskedToReplace, E("error", msg::DestinationNotDeleted)})
             .because("opération non permise"),
         Row("protected_on_a_read_only_mount_is_not_asked_about")
-            .in(Dialog::Form4, K::SimpleOM)
+            .in(JobOperation::SimpleScramble, K::SimpleOM)
             .to("readonly")
             .answering({true})
             .when(set(&FaultyFileSystem::replaceBlockedBy, EROFS))
@@ -465,32 +459,32 @@ std::vector<JobCase> JobCases()
         Row("link_replaced_and_its_target_kept")
             .to("link-to-readonly")
             .answering({true})
-            .ends(O::Succeeded, Then({AskedToReplace}, ScrambledOverForm4))
+            .ends(O::Succeeded, Then({AskedToReplace}, SimplyScrambled))
             .changes({"link-to-readonly"}),
         Row("dangling_link_replaced")
             .to("dangling")
             .answering({true})
-            .ends(O::Succeeded, Then({AskedToReplace}, ScrambledOverForm4))
+            .ends(O::Succeeded, Then({AskedToReplace}, SimplyScrambled))
             .changes({"dangling"}),
 
         // The kind byte of a CS source.
         Row("simple_cs_file_unscrambled_as_keyed")
-            .in(Dialog::form2, K::KeyedCS, CsKey)
+            .in(JobOperation::Unscramble, K::KeyedCS, CsKey)
             .from("simple-cs")
             .ends(O::WrongFormat, {Max3001, E("error", msg::WrongFormat)})
             .removes({"out"}),
         Row("keyed_cs_file_unscrambled_as_simple")
-            .in(Dialog::form2, K::SimpleCS)
+            .in(JobOperation::Unscramble, K::SimpleCS)
             .from("keyed-cs")
             .ends(O::WrongFormat, {Max3001, E("error", msg::WrongFormat)})
             .removes({"out"}),
         Row("empty_source_unscrambled_as_cs")
-            .in(Dialog::form2, K::SimpleCS)
+            .in(JobOperation::Unscramble, K::SimpleCS)
             .from("empty")
             .ends(O::WrongFormat, {"maximum 0", E("error", msg::WrongFormat)})
             .removes({"out"}),
         Row("wrong_format_keeps_the_file_agreed_to_replace")
-            .in(Dialog::form2, K::SimpleCS)
+            .in(JobOperation::Unscramble, K::SimpleCS)
             .from("keyed-cs")
             .to("existing")
             .answering({true})
@@ -498,7 +492,7 @@ std::vector<JobCase> JobCases()
 
         // Failing file operations: nothing new stays behind, nothing old is lost.
         Row("source_cannot_be_opened_keyed")
-            .in(Dialog::Form3, K::KeyedCS, "abc")
+            .in(JobOperation::KeyedScramble, K::KeyedCS, "abc")
             .when(set(&FaultyFileSystem::failOpenForReading, true))
             .ends(O::Quit, {E("error", msg::ReadErrorKeyed)})
             .because("permission refusée")
@@ -509,7 +503,7 @@ std::vector<JobCase> JobCases()
             .when(set(&FaultyFileSystem::failOpenForReading, true))
             .ends(O::Quit, {AskedToReplace, E("error", msg::ReadError)}),
         Row("kind_byte_read_fails")
-            .in(Dialog::form2, K::SimpleCS)
+            .in(JobOperation::Unscramble, K::SimpleCS)
             .from("simple-cs")
             .when(set(&FaultyFileSystem::failReadAtCall, 1))
             .ends(O::Quit, {Max3001, E("error", msg::ReadError)})
@@ -526,65 +520,65 @@ std::vector<JobCase> JobCases()
             .when(set(&FaultyFileSystem::failAllocate, true))
             .ends(O::Quit, {AskedToReplace, Max3000, E("error", msg::OutOfMemory)}),
         Row("no_memory_inside_the_loop")
-            .in(Dialog::Form4, K::SimpleOM)
+            .in(JobOperation::SimpleScramble, K::SimpleOM)
             .to("existing")
             .answering({true})
             .when(set(&FaultyFileSystem::throwAtReadCall, 1))
-            .ends(O::Quit, {AskedToReplace, Max3000, "show over Form4", "hide", E("error", msg::OutOfMemory)}),
+            .ends(O::Quit, {AskedToReplace, Max3000, "show SimpleScramble", "hide", E("error", msg::OutOfMemory)}),
         Row("kind_byte_write_fails")
             .when(set(&FaultyFileSystem::failWriteAtCall, 1))
             .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
             .removes({"out"}),
         Row("block_read_fails")
-            .in(Dialog::Form3, K::KeyedOM, "abc")
+            .in(JobOperation::KeyedScramble, K::KeyedOM, "abc")
             .when(set(&FaultyFileSystem::failReadAtCall, 1))
-            .ends(O::Quit, {Max3000, "show over Form3", "hide", E("error", msg::ReadErrorKeyed)})
+            .ends(O::Quit, {Max3000, "show KeyedScramble", "hide", E("error", msg::ReadErrorKeyed)})
             .removes({"out"}),
         Row("block_read_fails_over_an_existing_file")
-            .in(Dialog::Form3, K::KeyedOM, "abc")
+            .in(JobOperation::KeyedScramble, K::KeyedOM, "abc")
             .to("existing")
             .answering({true})
             .when(set(&FaultyFileSystem::failReadAtCall, 1))
-            .ends(O::Quit, {AskedToReplace, Max3000, "show over Form3", "hide", E("error", msg::ReadErrorKeyed)}),
+            .ends(O::Quit, {AskedToReplace, Max3000, "show KeyedScramble", "hide", E("error", msg::ReadErrorKeyed)}),
         Row("block_write_fails")
-            .in(Dialog::Form4, K::SimpleOM)
+            .in(JobOperation::SimpleScramble, K::SimpleOM)
             .when(set(&FaultyFileSystem::failWriteAtCall, 1))
-            .ends(O::Quit, {Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .ends(O::Quit, {Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
             .because("disque plein")
             .removes({"out"}),
         Row("destination_close_fails")
             .when(set(&FaultyFileSystem::failCloseDestination, true))
-            .ends(O::Quit, {Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .ends(O::Quit, {Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
             .because("entrée-sortie")
             .removes({"out"}),
         Row("destination_close_fails_over_an_existing_file")
             .to("existing")
             .answering({true})
             .when(set(&FaultyFileSystem::failCloseDestination, true))
-            .ends(O::Quit, {AskedToReplace, Max3000, "show over Form4", "hide", E("error", msg::WriteError)}),
+            .ends(O::Quit, {AskedToReplace, Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)}),
         Row("destination_close_fails_without_unnamed_files")
             .when([](FaultyFileSystem& fs, const JobFixture&) {
                 fs.failCloseDestination = true;
                 fs.noUnnamedFiles = true;
             })
-            .ends(O::Quit, {Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .ends(O::Quit, {Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
             .removes({"out"}),
 
         // Two jobs on one destination: a job never reports a file that another one put in its place.
         Row("another_job_created_the_destination_meanwhile")
             .when(AnotherJobWrites("out"))
-            .ends(O::Quit, {Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .ends(O::Quit, {Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
             .because("un autre fichier")
             .changes({"out"}),
         Row("another_job_replaced_the_destination_meanwhile")
             .to("existing")
             .answering({true})
             .when(AnotherJobWrites("existing"))
-            .ends(O::Quit, {AskedToReplace, Max3000, "show over Form4", "hide", E("error", msg::WriteError)})
+            .ends(O::Quit, {AskedToReplace, Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
             .because("un autre fichier")
             .changes({"existing"}),
 
-        Row("scrambled").ends(O::Succeeded, ScrambledOverForm4),
+        Row("scrambled").ends(O::Succeeded, SimplyScrambled),
     };
 }
 
@@ -617,11 +611,7 @@ TEST_P(JobRoundTripTest, ScramblesToTheDocumentedBytesAndBack)
     ::chmod(dir.path("plain").c_str(), 0604);
     const std::string key = IsKeyedKind(kind) ? std::string(300, 'k') + "\xE9t\xE9" : "";
 
-    FileJobRequest scramble{DialogFor(kind, JobDirection::Scramble),
-                            kind,
-                            JobDirection::Scramble,
-                            key,
-                            dir.path("plain"),
+    FileJobRequest scramble{OperationFor(kind, JobDirection::Scramble), kind, key, dir.path("plain"),
                             dir.path("scrambled")};
     ScriptedUi ui;
     ASSERT_EQ(RunOkCommand(scramble, ui, fs), JobOutcome::Succeeded);
@@ -641,8 +631,7 @@ TEST_P(JobRoundTripTest, ScramblesToTheDocumentedBytesAndBack)
     }
     EXPECT_EQ(body, literal::TransformBody(kind, JobDirection::Scramble, key, plain));
 
-    FileJobRequest unscramble{Dialog::form2,   kind, JobDirection::Unscramble, key, dir.path("scrambled"),
-                              dir.path("back")};
+    FileJobRequest unscramble{JobOperation::Unscramble, kind, key, dir.path("scrambled"), dir.path("back")};
     ScriptedUi back;
     ASSERT_EQ(RunOkCommand(unscramble, back, fs), JobOutcome::Succeeded);
     EXPECT_EQ(ReadFile(dir.path("back")), plain);
@@ -684,8 +673,7 @@ TEST(FileJobTest, ShortAndInterruptedReadsGiveTheBytesOfFullBlocks)
     const Bytes plain = test::PatternBytes(JobChunkSize + 3 * ScrambleBlockSize + 11, 3);
     WriteFile(dir.path("plain"), plain);
     const std::string key = "abcdefg";
-    FileJobRequest request{Dialog::Form3, ScrambleKind::KeyedOM, JobDirection::Scramble,
-                           key,           dir.path("plain"),     dir.path("out")};
+    FileJobRequest request{JobOperation::KeyedScramble, ScrambleKind::KeyedOM, key, dir.path("plain"), dir.path("out")};
     ScriptedUi ui;
     ASSERT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
     EXPECT_EQ(ReadFile(dir.path("out")),
@@ -706,8 +694,7 @@ TEST_P(JobPiecesTest, PiecesOfRandomLengthGiveTheBytesOfFullBlocks)
     const Bytes plain = test::PatternBytes(size, 9);
     WriteFile(dir.path("plain"), plain);
     const std::string key = "une clef de test";
-    FileJobRequest request{
-        DialogFor(kind, JobDirection::Scramble), kind, JobDirection::Scramble, key, dir.path("plain"), dir.path("out")};
+    FileJobRequest request{OperationFor(kind, JobDirection::Scramble), kind, key, dir.path("plain"), dir.path("out")};
     ScriptedUi ui;
     ASSERT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
     Bytes body = *ReadFile(dir.path("out"));
@@ -732,8 +719,8 @@ TEST(FileJobTest, ReadOnlySourceIsReadAndLeftAsItWas)
     const Bytes plain = test::PatternBytes(5000, 4);
     WriteFile(dir.path("plain"), plain);
     ::chmod(dir.path("plain").c_str(), 0444);
-    FileJobRequest request{Dialog::Form4,     ScrambleKind::SimpleOM, JobDirection::Scramble, "",
-                           dir.path("plain"), dir.path("out")};
+    FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleOM, "", dir.path("plain"),
+                           dir.path("out")};
     ScriptedUi ui;
     ASSERT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
     EXPECT_EQ(test::ModeOf(dir.path("plain")), 0444);
@@ -748,8 +735,8 @@ TEST(FileJobTest, DestinationNeverTakesSetuidSetgidOrStickyBits)
         FaultyFileSystem fs;
         WriteFile(dir.path("plain"), test::PatternBytes(100, 6));
         ASSERT_EQ(::chmod(dir.path("plain").c_str(), mode), 0);
-        FileJobRequest request{Dialog::Form4,     ScrambleKind::SimpleOM, JobDirection::Scramble, "",
-                               dir.path("plain"), dir.path("out")};
+        FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleOM, "", dir.path("plain"),
+                               dir.path("out")};
         ScriptedUi ui;
         ASSERT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
         EXPECT_EQ(test::ModeOf(dir.path("out")), mode & 0777) << std::oct << mode;
@@ -761,8 +748,8 @@ TEST(FileJobTest, CancelledJobRemovesTheIncompleteDestination)
     TempDir dir;
     FaultyFileSystem fs;
     WriteFile(dir.path("plain"), test::PatternBytes(3 * JobChunkSize, 5));
-    FileJobRequest request{Dialog::Form4,     ScrambleKind::SimpleCS, JobDirection::Scramble, "",
-                           dir.path("plain"), dir.path("out")};
+    FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleCS, "", dir.path("plain"),
+                           dir.path("out")};
     ScriptedUi ui;
     ui.cancelAfterProgressCalls = 1;
     EXPECT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Cancelled);
@@ -828,7 +815,7 @@ TEST(FileJobTest, SourcesBeyondTwoGibibytesCountWithoutWrapping)
 {
     HugeSource fs;
     ScriptedUi ui;
-    FileJobRequest request{Dialog::Form4, ScrambleKind::SimpleOM, JobDirection::Scramble, "", "/huge", "/out"};
+    FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleOM, "", "/huge", "/out"};
     ASSERT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
     EXPECT_EQ(ui.gaugeMaximum, HugeSource::Size);
     EXPECT_EQ(ui.gaugeProgress, HugeSource::Size);

@@ -94,10 +94,10 @@ void ScriptedUi::setGaugeMaximum(std::int64_t maximum)
     events.push_back("maximum " + std::to_string(maximum));
 }
 
-void ScriptedUi::showProgressOver(Dialog dialog)
+void ScriptedUi::showProgress(JobOperation operation)
 {
-    static const char* const names[] = {"Form4", "Form3", "form2"};
-    events.push_back(std::string("show over ") + names[static_cast<int>(dialog)]);
+    static const char* const names[] = {"SimpleScramble", "KeyedScramble", "Unscramble"};
+    events.push_back(std::string("show ") + names[static_cast<int>(operation)]);
 }
 
 void ScriptedUi::setGaugeProgress(std::int64_t progress)

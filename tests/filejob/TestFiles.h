@@ -41,7 +41,7 @@ public:
     bool askReplaceProtectedDestination() override;
     std::optional<std::string> askKey() override;
     void setGaugeMaximum(std::int64_t maximum) override;
-    void showProgressOver(Dialog dialog) override;
+    void showProgress(JobOperation operation) override;
     void setGaugeProgress(std::int64_t progress) override;
     void hideProgress() override { events.push_back("hide"); }
     bool cancelRequested() override { return cancelAfterProgressCalls && progressCalls >= *cancelAfterProgressCalls; }

@@ -54,8 +54,8 @@ protected:
         mt::WriteBytes(m_dir.path("Vortan.mid"), mt::ReadBytes(ShortTune));
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_dir.root()); // the program starts in its data folder
-        QObject::connect(&m_musique1, &QAction::triggered, [this] { record([this] { m_music.musique1Click(); }); });
-        QObject::connect(&m_pause1, &QAction::triggered, [this] { record([this] { m_music.pause1Click(); }); });
+        QObject::connect(&m_musique1, &QAction::triggered, [this] { record([this] { m_music.toggleMusic(); }); });
+        QObject::connect(&m_pause1, &QAction::triggered, [this] { record([this] { m_music.togglePause(); }); });
     }
 
     void TearDown() override { std::filesystem::current_path(m_previous); }
@@ -68,7 +68,7 @@ protected:
         if (way == Way::Trigger) {
             item.trigger();
         } else {
-            record([&] { which == 'M' ? m_music.musique1Click() : m_music.pause1Click(); });
+            record([&] { which == 'M' ? m_music.toggleMusic() : m_music.togglePause(); });
         }
         return m_error;
     }
@@ -174,7 +174,7 @@ TEST_F(BackgroundMusicTest, TheTimerRestartsTheTuneOnTheTickAfterItsEnd)
     bool restarted = false;
     ASSERT_TRUE(mt::WaitFor([&] {
         const long before = m_player.position();
-        m_music.timer2Timer();
+        m_music.restartIfEnded();
         const long after = m_player.position();
         if (before == length) {
             EXPECT_LT(after, length - 240) << "the tick at the end starts the tune again";
@@ -202,7 +202,7 @@ TEST_F(BackgroundMusicTest, WithoutAnOpenPlayerNothingMoves)
     expectMarks(true, false);
 
     for (int tick = 0; tick < 3; ++tick) {
-        m_music.timer2Timer(); // no error, nothing to do
+        m_music.restartIfEnded(); // no error, nothing to do
     }
     EXPECT_FALSE(m_player.isOpen());
 

@@ -93,7 +93,7 @@ TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
     timer2.setInterval(1ms);
     QObject::connect(&timer2, &QTimer::timeout, [&] {
         const long before = observe("before the tick");
-        music.timer2Timer();
+        music.restartIfEnded();
         if (before == length) {
             ++restarts; // the tick played the tune again
             last = player.position();
@@ -104,13 +104,13 @@ TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
         switch (++ticks % 40) {
         case 10:
         case 25:
-            command(ticks % 40 == 10 ? &BackgroundMusic::pause1Click : &BackgroundMusic::musique1Click, true);
+            command(ticks % 40 == 10 ? &BackgroundMusic::togglePause : &BackgroundMusic::toggleMusic, true);
             EXPECT_FALSE(music.musicMarked());
             EXPECT_EQ(music.pauseMarked(), ticks % 40 == 10);
             break;
         case 15:
         case 30:
-            command(ticks % 40 == 15 ? &BackgroundMusic::pause1Click : &BackgroundMusic::musique1Click, false);
+            command(ticks % 40 == 15 ? &BackgroundMusic::togglePause : &BackgroundMusic::toggleMusic, false);
             EXPECT_TRUE(music.musicMarked());
             EXPECT_FALSE(music.pauseMarked());
             break;
@@ -131,7 +131,7 @@ TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
     EXPECT_EQ(player.lastError(), 0);
 
     if (halted < 0) {
-        command(&BackgroundMusic::pause1Click, true);
+        command(&BackgroundMusic::togglePause, true);
     }
     mt::Pause(20ms);
     observe("halted at the end");
