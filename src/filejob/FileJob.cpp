@@ -4,6 +4,7 @@
 #include "scramble/KindByte.h"
 #include "scramble/Transform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,10 @@ using posix::PathKind;
 // What a step gives back: nothing to go on with the next step, or how the job ended.
 using Step = std::optional<JobOutcome>;
 constexpr std::nullopt_t GoOn = std::nullopt;
+
+// A memory page. Reads and writes of the block loop end on such a boundary in the file, and the
+// buffer keeps as much room before the chunk for the bytes that wait for the next write.
+constexpr std::size_t PageBytes = 4096;
 
 const char* ReadErrorText(JobOperation operation)
 {
@@ -141,7 +146,10 @@ private:
     posix::TemporaryFile m_new;
     std::string m_keyBytes;
     std::unique_ptr<Key> m_key;
-    std::unique_ptr<std::uint8_t[]> m_chunk;
+    // Room for transformed bytes held back (PageBytes), then the chunk.
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_sourceOffset = 0;      // bytes read from the source so far, modulo a page
+    std::size_t m_destinationOffset = 0; // bytes written so far, modulo a page
     bool m_progressShown = false;
 };
 
@@ -283,6 +291,7 @@ Step FileJob::checkKindByte()
         m_ui.error(messages::WrongFormat, {});
         return JobOutcome::WrongFormat;
     }
+    m_sourceOffset = 1;
     return GoOn;
 }
 
@@ -313,8 +322,8 @@ Step FileJob::takeKey()
 // Memory comes before any file is made: a job that cannot get it leaves nothing behind.
 Step FileJob::prepareBuffers()
 {
-    m_chunk = m_files.allocate(JobChunkSize);
-    if (!m_chunk) {
+    m_buffer = m_files.allocate(PageBytes + JobChunkSize);
+    if (!m_buffer) {
         abandon();
         return quit(messages::OutOfMemory);
     }
@@ -352,39 +361,55 @@ Step FileJob::writeKindByte()
         return fail(written.status == IoStatus::Interrupted, messages::WriteError,
                     Cause(destinationName(), written.error));
     }
+    m_destinationOffset = 1;
     return GoOn;
 }
 
 // Whole scramble blocks as they arrive, up to a chunk at a time: a file fills whole chunks, a pipe
 // gives what it holds, and a partial block waits at the chunk's start for the rest. The bytes are
 // exactly those of a block-by-block loop, since only the source's last block may be short.
+//
+// Reads end on a page boundary of the source, and writes to a file on one of the destination until
+// the last: the transformed bytes past it are held back before the chunk and go out with the next
+// blocks. The system copies whole pages faster than pages split between two calls, which the kind
+// byte would otherwise cause all along the file.
 Step FileJob::copyBlocks()
 {
     TransformState state;
     const int destination = destinationFd();
     const auto stop = [this] { return stopRequested(); };
-    std::uint8_t* const chunk = m_chunk.get();
+    std::uint8_t* const chunk = m_buffer.get() + PageBytes;
     std::int64_t byteCount = 0;
-    std::size_t carried = 0; // bytes of a partial block at the chunk's start
+    std::size_t carried = 0;  // bytes of a partial block at the chunk's start
+    std::size_t heldBack = 0; // transformed bytes just before the chunk, waiting to be written
     m_ui.showProgress(m_request.operation);
     m_progressShown = true;
     for (;;) {
         if (stopRequested()) {
             return fail(true, nullptr, {});
         }
-        const posix::IoResult read = posix::ReadAtLeast(m_files, m_sourceFd, chunk + carried, JobChunkSize - carried,
-                                                        ScrambleBlockSize - carried, stop);
+        std::size_t room = JobChunkSize - carried;
+        room -= (m_sourceOffset + room) % PageBytes; // still far more than the block's rest
+        const posix::IoResult read =
+            posix::ReadAtLeast(m_files, m_sourceFd, chunk + carried, room, ScrambleBlockSize - carried, stop);
         if (read.status != IoStatus::Done) {
             return fail(read.status == IoStatus::Interrupted, ReadErrorText(m_request.operation),
                         Cause(sourceName(), read.error));
         }
-        const std::size_t held = carried + read.bytes;
-        const std::size_t ready = read.ended ? held : held - held % ScrambleBlockSize;
+        m_sourceOffset = (m_sourceOffset + read.bytes) % PageBytes;
+        const std::size_t inHand = carried + read.bytes;
+        const std::size_t ready = read.ended ? inHand : inHand - inHand % ScrambleBlockSize;
         if (ready > 0) {
             byteCount += static_cast<std::int64_t>(ready);
             m_ui.setGaugeProgress(byteCount);
             TransformChunk(state, m_request.kind, direction(), *m_key, chunk, ready);
-            const posix::IoResult written = posix::WriteAll(m_files, destination, chunk, ready, stop);
+        }
+        const std::size_t output = heldBack + ready;
+        const std::size_t kept =
+            read.ended || destinationIsStream() ? 0 : std::min(output, (m_destinationOffset + output) % PageBytes);
+        if (output > kept) {
+            const posix::IoResult written =
+                posix::WriteAll(m_files, destination, chunk - heldBack, output - kept, stop);
             if (written.status != IoStatus::Done) {
                 return fail(written.status == IoStatus::Interrupted, messages::WriteError,
                             Cause(destinationName(), written.error));
@@ -393,7 +418,10 @@ Step FileJob::copyBlocks()
         if (read.ended) {
             return GoOn;
         }
-        carried = held - ready;
+        m_destinationOffset = (m_destinationOffset + output - kept) % PageBytes;
+        std::memmove(chunk - kept, chunk + ready - kept, kept);
+        heldBack = kept;
+        carried = inHand - ready;
         std::memmove(chunk, chunk + ready, carried);
     }
 }
