@@ -76,6 +76,18 @@ private:
 
 using Visit = std::function<void(const MidiEvent&)>;
 
+// A system exclusive or meta event's payload: its variable-length size, then that many bytes.
+bool ReadPayload(Reader& reader, MidiEvent& event)
+{
+    std::uint32_t size = 0;
+    if (!reader.variableLength(size)) {
+        return false;
+    }
+    event.data = reader.here();
+    event.size = size;
+    return reader.skip(size);
+}
+
 // Walks one track chunk; false when it is malformed.
 bool WalkTrack(Reader reader, const Visit& visit)
 {
@@ -115,28 +127,17 @@ bool WalkTrack(Reader reader, const Visit& visit)
             }
         } else if (status == 0xF0 || status == 0xF7) {
             running = 0;
-            std::uint32_t size = 0;
-            if (!reader.variableLength(size)) {
-                return false;
-            }
-            event.data = reader.here();
-            event.size = size;
-            if (!reader.skip(size)) {
+            if (!ReadPayload(reader, event)) {
                 return false;
             }
         } else if (status == 0xFF) {
             running = 0;
-            std::uint32_t size = 0;
-            if (!reader.byte(event.metaType) || !reader.variableLength(size)) {
-                return false;
-            }
-            event.data = reader.here();
-            event.size = size;
-            if (!reader.skip(size)) {
+            if (!reader.byte(event.metaType) || !ReadPayload(reader, event)) {
                 return false;
             }
             // A tempo of zero microseconds a quarter note would stop time.
-            if (event.metaType == 0x51 && size == 3 && event.data[0] == 0 && event.data[1] == 0 && event.data[2] == 0) {
+            const std::uint8_t* tempo = event.data;
+            if (event.metaType == 0x51 && event.size == 3 && tempo[0] == 0 && tempo[1] == 0 && tempo[2] == 0) {
                 return false;
             }
         } else {
