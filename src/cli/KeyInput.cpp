@@ -42,24 +42,17 @@ std::string Hex(unsigned value, int digits)
     return text;
 }
 
-// The code point of one well-formed UTF-8 character.
-char32_t DecodeCharacter(std::string_view character)
-{
-    const auto lead = static_cast<unsigned char>(character[0]);
-    char32_t value = character.size() == 2 ? lead & 0x1Fu : character.size() == 3 ? lead & 0x0Fu : lead & 0x07u;
-    for (std::size_t i = 1; i < character.size(); ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
-    }
-    return value;
-}
-
+// `character` is what FirstUnconvertibleCharacter gives: a whole character, or the byte where the
+// UTF-8 breaks.
 std::string DescribeUnconvertible(std::string_view character)
 {
-    if (character.size() < 2) {
+    std::size_t end = 0;
+    const std::optional<char32_t> decoded = DecodeUtf8(character, end);
+    if (!decoded) {
         const unsigned byte = character.empty() ? 0u : static_cast<unsigned char>(character[0]);
         return "La clef n'est pas un texte UTF-8 valide (octet 0x" + Hex(byte, 2) + ").";
     }
-    const char32_t codePoint = DecodeCharacter(character);
+    const char32_t codePoint = *decoded;
     const std::string code = "U+" + Hex(static_cast<unsigned>(codePoint), 4);
     if (codePoint == 0xFEFF) {
         return "La clef contient une marque d'ordre des octets (" + code +

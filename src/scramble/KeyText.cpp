@@ -14,9 +14,13 @@ constexpr std::array<char32_t, 32> HighControlRange = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-// Decodes one UTF-8 character at `pos`, advancing it; nothing on a malformed sequence.
+} // namespace
+
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos)
 {
+    if (pos >= text.size()) {
+        return std::nullopt;
+    }
     const auto lead = static_cast<unsigned char>(text[pos]);
     std::size_t extra = 0;
     char32_t value = 0;
@@ -55,8 +59,6 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos)
     pos += extra + 1;
     return value;
 }
-
-} // namespace
 
 std::optional<unsigned char> Windows1252FromCodePoint(char32_t codePoint)
 {

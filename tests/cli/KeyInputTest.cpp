@@ -69,7 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xEF\xBB\xBF"
                                  "abc",
                                  "", "U+FEFF"},
-                      KeyFileRow{"NotUtf8", "ab\xFF", "", "UTF-8 valide (octet 0xFF)"}),
+                      KeyFileRow{"TwoBytesOutsideWindows1252", "o\xC5\x91", "", "« \xC5\x91 » (U+0151)"},
+                      KeyFileRow{"FourBytesOutsideWindows1252", "a\xF0\x9F\x98\x80", "",
+                                 "« \xF0\x9F\x98\x80 » (U+1F600)"},
+                      KeyFileRow{"NotUtf8", "ab\xFF", "", "UTF-8 valide (octet 0xFF)"},
+                      KeyFileRow{"OverlongForm", "a\xC0\xAF", "", "UTF-8 valide (octet 0xC0)"},
+                      KeyFileRow{"Surrogate", "a\xED\xA0\x80", "", "UTF-8 valide (octet 0xED)"},
+                      KeyFileRow{"CutShortAtTheEnd", "ab\xE2\x82", "", "UTF-8 valide (octet 0xE2)"}),
     RowName());
 
 TEST(CliKeyFileMissing, NamesTheFile)

@@ -1,7 +1,7 @@
 #include "platform/music/MediaPlayer.h"
 
 #include "MusicTestSupport.h"
-#include "platform/music/MidiSummary.h"
+#include "platform/music/MidiFile.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,8 +13,8 @@
 #include <vector>
 
 using vortan::platform::MediaPlayer;
+using vortan::platform::MidiLength;
 using vortan::platform::MusicError;
-using vortan::platform::ReadMidiSummary;
 namespace mt = vortan::musictest;
 using namespace std::chrono_literals;
 
@@ -44,7 +44,11 @@ protected:
         m_player.setFileName(ShortTune);
         m_player.open();
         ASSERT_TRUE(m_player.isOpen());
+        m_refusedBefore = mt::RefusedPlayerCommands();
     }
+
+    // Whether FluidSynth took every player command since the player was opened.
+    bool noCommandRefused() const { return mt::RefusedPlayerCommands() == m_refusedBefore; }
 
     // Waits for the position to reach `tick`, checking that it never goes back meanwhile.
     bool playsOnTo(long tick)
@@ -63,6 +67,7 @@ protected:
 
     mt::TempDir m_dir;
     MediaPlayer m_player{mt::FileOutput(m_dir.path("out.wav"))};
+    int m_refusedBefore = 0;
 };
 
 TEST(MediaPlayerOpen, FailuresSayWhyInFrench)
@@ -156,9 +161,9 @@ TEST(MediaPlayerOpen, CommandsNeedAnOpenPlayer)
 
 TEST_F(MediaPlayerTest, PlaysToItsEndAndStandsThere)
 {
-    const auto summary = ReadMidiSummary(mt::ReadBytes(ShortTune));
-    ASSERT_TRUE(summary);
-    EXPECT_EQ(m_player.length(), summary->length);
+    const auto length = MidiLength(mt::ReadBytes(ShortTune));
+    ASSERT_TRUE(length);
+    EXPECT_EQ(m_player.length(), *length);
     EXPECT_EQ(m_player.length(), ShortTuneLength);
     EXPECT_EQ(m_player.position(), 0);
 
@@ -167,7 +172,7 @@ TEST_F(MediaPlayerTest, PlaysToItsEndAndStandsThere)
     EXPECT_EQ(m_player.position(), m_player.length());
     mt::Pause(150ms);
     EXPECT_EQ(m_player.position(), m_player.length());
-    EXPECT_EQ(m_player.lastError(), 0);
+    EXPECT_TRUE(noCommandRefused());
 }
 
 TEST_F(MediaPlayerTest, StopHaltsWherePlayResumes)
@@ -185,7 +190,7 @@ TEST_F(MediaPlayerTest, StopHaltsWherePlayResumes)
     EXPECT_GE(m_player.position(), halted);
     ASSERT_TRUE(playsOnTo(halted + 120));
     m_player.stop();
-    EXPECT_EQ(m_player.lastError(), 0);
+    EXPECT_TRUE(noCommandRefused());
 }
 
 TEST_F(MediaPlayerTest, PlayAtTheEndRewindsOnlyWithAutoRewind)
@@ -229,7 +234,7 @@ TEST_F(MediaPlayerTest, AStartPositionServesOnePlay)
     m_player.play(); // and no more
     EXPECT_GE(m_player.position(), halted);
     ASSERT_TRUE(playsOnTo(halted + 60));
-    EXPECT_EQ(m_player.lastError(), 0);
+    EXPECT_TRUE(noCommandRefused());
 }
 
 TEST_F(MediaPlayerTest, RendersTheTuneAndStopSilencesIt)
@@ -256,7 +261,7 @@ TEST_F(MediaPlayerTest, RendersTheTuneAndStopSilencesIt)
 
 TEST(Tunes, TheTuneIsAShortPieceForFourInstrumentsAndDrums)
 {
-    const auto tune = ReadMidiSummary(mt::ReadBytes(Tune));
+    const auto tune = mt::TuneFactsOf(mt::ReadBytes(Tune));
     ASSERT_TRUE(tune);
     EXPECT_EQ(tune->format, 1);
     EXPECT_GE(tune->trackCount, 5);
@@ -270,7 +275,7 @@ TEST(Tunes, TheTuneIsAShortPieceForFourInstrumentsAndDrums)
     }
     EXPECT_GE(instruments, 5);
 
-    const auto brief = ReadMidiSummary(mt::ReadBytes(ShortTune));
+    const auto brief = mt::TuneFactsOf(mt::ReadBytes(ShortTune));
     ASSERT_TRUE(brief);
     EXPECT_NEAR(brief->seconds, 1.5, 1e-9);
 

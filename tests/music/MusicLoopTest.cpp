@@ -63,6 +63,7 @@ TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
     QAction musique1(QStringLiteral("&Musique"));
     QAction pause1(QStringLiteral("&Pause"));
     BackgroundMusic music(player, &musique1, &pause1);
+    const int refusedBefore = mt::RefusedPlayerCommands();
     music.start();
     std::filesystem::current_path(previous);
     const long length = player.length();
@@ -128,7 +129,7 @@ TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
     timer2.stop();
     std::printf("%d restarts in %ld ticks\n", restarts, ticks);
     EXPECT_EQ(restarts, Restarts);
-    EXPECT_EQ(player.lastError(), 0);
+    EXPECT_EQ(mt::RefusedPlayerCommands(), refusedBefore);
 
     if (halted < 0) {
         command(&BackgroundMusic::togglePause, true);

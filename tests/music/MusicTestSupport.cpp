@@ -1,13 +1,60 @@
 #include "MusicTestSupport.h"
 
+#include "platform/music/MidiFile.h"
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fluidsynth.h>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+
+namespace {
+
+std::atomic<int> refusedPlayerCommands{0}; // the stop at a tune's end comes from the audio thread
+
+int Counted(int result)
+{
+    if (result != FLUID_OK) {
+        refusedPlayerCommands.fetch_add(1);
+    }
+    return result;
+}
+
+} // namespace
+
+// The linker's --wrap sends the device's calls here and the __real_ names to FluidSynth.
+extern "C" {
+int __real_fluid_player_seek(fluid_player_t* player, int ticks);
+int __real_fluid_player_play(fluid_player_t* player);
+int __real_fluid_player_stop(fluid_player_t* player);
+
+int __wrap_fluid_player_seek(fluid_player_t* player, int ticks)
+{
+    return Counted(__real_fluid_player_seek(player, ticks));
+}
+
+int __wrap_fluid_player_play(fluid_player_t* player)
+{
+    return Counted(__real_fluid_player_play(player));
+}
+
+int __wrap_fluid_player_stop(fluid_player_t* player)
+{
+    return Counted(__real_fluid_player_stop(player));
+}
+}
 
 namespace vortan::musictest {
+
+int RefusedPlayerCommands()
+{
+    return refusedPlayerCommands.load();
+}
 
 platform::MediaPlayer::Options FileOutput(const std::string& wav)
 {
@@ -61,6 +108,38 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 namespace {
 
+constexpr std::uint32_t DefaultTempo = 500'000; // microseconds a quarter note, 120 a minute
+
+struct TempoChange
+{
+    long tick;
+    std::uint32_t tempo;
+};
+
+double Seconds(std::vector<TempoChange> tempos, long length, int ticksPerQuarter)
+{
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    double microseconds = 0.0;
+    long tick = 0;
+    std::uint32_t tempo = DefaultTempo;
+    for (const TempoChange& change : tempos) {
+        if (change.tick >= length) {
+            break;
+        }
+        microseconds += static_cast<double>(change.tick - tick) * tempo / ticksPerQuarter;
+        tick = change.tick;
+        tempo = change.tempo;
+    }
+    microseconds += static_cast<double>(length - tick) * tempo / ticksPerQuarter;
+    return microseconds / 1e6;
+}
+
+int Big16(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    return (bytes[at] << 8) | bytes[at + 1];
+}
+
 std::uint32_t Little(const std::vector<std::uint8_t>& bytes, std::size_t at, int size)
 {
     std::uint32_t value = 0;
@@ -71,6 +150,29 @@ std::uint32_t Little(const std::vector<std::uint8_t>& bytes, std::size_t at, int
 }
 
 } // namespace
+
+std::optional<TuneFacts> TuneFactsOf(const std::vector<std::uint8_t>& bytes)
+{
+    TuneFacts facts;
+    std::vector<TempoChange> tempos;
+    const bool read = platform::WalkMidiFile(bytes, [&](const platform::MidiEvent& event) {
+        facts.length = std::max(facts.length, event.tick);
+        if ((event.status & 0xF0) == 0x90 && event.data[1] != 0) {
+            facts.noteChannels = static_cast<std::uint16_t>(facts.noteChannels | (1u << (event.status & 0x0F)));
+        } else if (event.status == 0xFF && event.metaType == 0x51 && event.size == 3) {
+            tempos.push_back({event.tick, (std::uint32_t{event.data[0]} << 16) | (event.data[1] << 8) | event.data[2]});
+        }
+    });
+    if (!read) {
+        return std::nullopt;
+    }
+    // The header, which the walk has checked: "MThd", its size, then format, tracks and division.
+    facts.format = Big16(bytes, 8);
+    facts.trackCount = Big16(bytes, 10);
+    facts.ticksPerQuarter = Big16(bytes, 12);
+    facts.seconds = Seconds(std::move(tempos), facts.length, facts.ticksPerQuarter);
+    return facts;
+}
 
 Wav ReadWav(const std::string& path)
 {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,26 @@ platform::MediaPlayer::Options FileOutput(const std::string& wav);
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 void Pause(std::chrono::milliseconds duration);
 
+// How many player commands (seek, play, stop) FluidSynth has refused in this process: the music
+// tests link the device's calls to them through a counter (see CMakeLists.txt), since the device
+// itself drops a refused command unreported.
+int RefusedPlayerCommands();
+
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// What the tests check of a tune file.
+struct TuneFacts
+{
+    int format = 0;
+    int trackCount = 0;
+    int ticksPerQuarter = 0;
+    long length = 0;                // tick of the last event (an end of track counts), over all tracks
+    double seconds = 0.0;           // playing time up to `length` at the file's tempos
+    std::uint16_t noteChannels = 0; // bit n set: channel n + 1 sounds at least one note
+};
+// Nothing when the device would refuse the file.
+std::optional<TuneFacts> TuneFactsOf(const std::vector<std::uint8_t>& bytes);
 
 // The 16-bit samples of a PCM WAV file, channels interleaved; empty when it is not one.
 struct Wav

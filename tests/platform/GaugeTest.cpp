@@ -20,6 +20,20 @@ QFont GaugeFont()
     return font;
 }
 
+// A gauge that counts its paints.
+class CountingGauge : public Gauge
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        Gauge::paintEvent(event);
+    }
+};
+
 } // namespace
 
 class GaugeTest : public QObject
@@ -102,7 +116,7 @@ void GaugeTest::maxBelowMinIsRefused()
 void GaugeTest::paintsOncePerPercentage()
 {
     constexpr qint64 total = 10000;
-    Gauge gauge;
+    CountingGauge gauge;
     gauge.resize(200, 24);
     gauge.show();
     QVERIFY(QTest::qWaitForWindowExposed(&gauge));
@@ -110,31 +124,31 @@ void GaugeTest::paintsOncePerPercentage()
 
     // Nothing runs the event loop below: every paint counted is a synchronous one.
     QSet<int> percentages{gauge.percentDone()};
-    const int before = gauge.repaintCount();
+    const int before = gauge.paints;
     for (qint64 value = 1; value <= total; ++value) {
         gauge.setProgress(value);
         percentages.insert(gauge.percentDone());
     }
-    QCOMPARE(gauge.repaintCount() - before, percentages.size() - 1);
+    QCOMPARE(gauge.paints - before, percentages.size() - 1);
 
-    const int afterward = gauge.repaintCount();
+    const int afterward = gauge.paints;
     gauge.setProgress(total);
     gauge.setProgress(total + 1); // clamped to the same value
-    QCOMPARE(gauge.repaintCount(), afterward);
+    QCOMPARE(gauge.paints, afterward);
 }
 
 void GaugeTest::maxChangePaintsOnlyWhenItChanges()
 {
-    Gauge gauge;
+    CountingGauge gauge;
     gauge.resize(200, 24);
     gauge.show();
     QVERIFY(QTest::qWaitForWindowExposed(&gauge));
 
-    const int before = gauge.repaintCount();
+    const int before = gauge.paints;
     gauge.setMaxValue(gauge.MaxValue());
-    QCOMPARE(gauge.repaintCount(), before);
+    QCOMPARE(gauge.paints, before);
     gauge.setMaxValue(gauge.MaxValue() * 3);
-    QCOMPARE(gauge.repaintCount(), before + 1);
+    QCOMPARE(gauge.paints, before + 1);
 }
 
 void GaugeTest::fillReachesThePercentage_data()

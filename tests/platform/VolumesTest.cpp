@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QtTest>
 
+using vortan::platform::CleanPath;
+using vortan::platform::IsUnder;
 using vortan::platform::MountedVolumes;
 using vortan::platform::Volume;
 using vortan::platform::VolumeIndexOf;
@@ -13,10 +15,64 @@ class VolumesTest : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanPathForm_data();
+    void cleanPathForm();
+    void isUnder_data();
+    void isUnder();
     void indexOfLongestPrefix_data();
     void indexOfLongestPrefix();
     void mountedVolumesStartAtRoot();
 };
+
+void VolumesTest::cleanPathForm_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cleaned");
+
+    const auto row = [](const char* name, const char* path, const char* cleaned) {
+        QTest::newRow(name) << QString::fromUtf8(path) << QString::fromUtf8(cleaned);
+    };
+    row("empty", "", "");
+    row("root", "/", "/");
+    row("doubled root", "//", "/");
+    row("clean already", "/home/user", "/home/user");
+    row("trailing slash", "/home/user/", "/home/user");
+    row("doubled slashes", "/home//user//", "/home/user");
+    row("dots", "/home/./user/../other", "/home/other");
+    row("relative stays relative", "media/usb/", "media/usb");
+}
+
+void VolumesTest::cleanPathForm()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, cleaned);
+    QCOMPARE(CleanPath(path), cleaned);
+}
+
+void VolumesTest::isUnder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("under");
+
+    const auto row = [](const char* name, const char* path, const char* root, bool under) {
+        QTest::newRow(name) << QString::fromUtf8(path) << QString::fromUtf8(root) << under;
+    };
+    row("the root itself", "/media/usb", "/media/usb", true);
+    row("below it", "/media/usb/a", "/media/usb", true);
+    row("a name it begins", "/media/usb2", "/media/usb", false);
+    row("above it", "/media", "/media/usb", false);
+    row("everything below /", "/etc", "/", true);
+    row("/ below /", "/", "/", true);
+}
+
+void VolumesTest::isUnder()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, root);
+    QFETCH(bool, under);
+    QCOMPARE(IsUnder(path, root), under);
+}
 
 void VolumesTest::indexOfLongestPrefix_data()
 {

@@ -1,6 +1,6 @@
 #include "platform/music/MediaPlayer.h"
 
-#include "platform/music/MidiSummary.h"
+#include "platform/music/MidiFile.h"
 
 #include <algorithm>
 #include <alsa/asoundlib.h>
@@ -347,8 +347,8 @@ void MediaPlayer::open()
     case ReadOutcome::Unreadable:
         throw MusicError(MusicFileText(m_fileName, "ne peut pas être lu"));
     }
-    const std::optional<MidiSummary> summary = ReadMidiSummary(bytes);
-    if (!summary) {
+    const std::optional<long> length = MidiLength(bytes);
+    if (!length) {
         throw MusicError(MusicFileText(m_fileName, "n'est pas un fichier MIDI lisible"));
     }
     const std::string soundFont = FindSoundFont(m_options.soundFont);
@@ -358,7 +358,7 @@ void MediaPlayer::open()
 
     QuietenLibraries();
     auto device = std::make_unique<Device>();
-    device->length = summary->length;
+    device->length = *length;
     device->settings = new_fluid_settings();
     if (device->settings == nullptr) {
         throw MusicError(NoAudioText);
@@ -385,7 +385,6 @@ void MediaPlayer::open()
         throw MusicError(NoAudioText);
     }
     m_device = std::move(device);
-    m_lastError = 0;
 }
 
 void MediaPlayer::close()
@@ -451,10 +450,9 @@ void MediaPlayer::launch(long from)
         return; // nothing left to play: the tune stands at its end
     }
     const auto hold = device.holdPlayer();
-    // Not playing, the player takes the seek whatever it is doing and applies it as it starts.
-    int result = fluid_player_seek(device.player, static_cast<int>(from));
-    if (result != FLUID_OK) {
-        m_lastError = result;
+    // Not playing, the player takes the seek whatever it is doing and applies it as it starts. A
+    // command the device refuses is dropped unreported, here and below: the music is background.
+    if (fluid_player_seek(device.player, static_cast<int>(from)) != FLUID_OK) {
         return;
     }
     device.haltTick = from;
@@ -462,9 +460,7 @@ void MediaPlayer::launch(long from)
     device.ended.store(false);
     device.launchTick = from;
     device.launchCount = device.tickCount.load();
-    result = fluid_player_play(device.player);
-    if (result != FLUID_OK) {
-        m_lastError = result;
+    if (fluid_player_play(device.player) != FLUID_OK) {
         return;
     }
     device.playing = true;
@@ -486,10 +482,7 @@ void MediaPlayer::halt()
         }
     }
     const auto hold = device.holdPlayer();
-    const int result = fluid_player_stop(device.player);
-    if (result != FLUID_OK) {
-        m_lastError = result;
-    }
+    fluid_player_stop(device.player);
     device.muted = true;
     fluid_synth_all_notes_off(device.synth, -1);
     device.haltTick = playingPosition();

@@ -63,9 +63,6 @@ public:
     // In MIDI ticks: the tick of the tune's last event. Throws MusicError when not open.
     long length() const;
 
-    // The FluidSynth error code of the last play or stop that failed, 0 if none did.
-    int lastError() const { return m_lastError; }
-
 private:
     struct Device;
 
@@ -79,7 +76,6 @@ private:
     bool m_autoRewind = false;
     long m_startPosition = 0;
     bool m_startPending = false;
-    int m_lastError = 0;
     std::unique_ptr<Device> m_device; // set while open
 };
 

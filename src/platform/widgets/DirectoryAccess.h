@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DirectoryListBox.h"
+#include "Volumes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,16 +12,10 @@
 // What the directory and file lists share: how a path is written and when a directory can be read.
 namespace vortan::platform::directory_access {
 
-// `path` made absolute (against the current directory), cleaned, no trailing "/" except for "/";
-// empty stays empty.
+// `path` made absolute (against the current directory), in CleanPath's form; empty stays empty.
 inline QString Absolute(const QString& path)
 {
-    if (path.isEmpty())
-        return QString();
-    QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-    while (absolute.size() > 1 && absolute.endsWith(QLatin1Char('/')))
-        absolute.chop(1);
-    return absolute;
+    return path.isEmpty() ? QString() : CleanPath(QDir::current().absoluteFilePath(path));
 }
 
 // Throws DirectoryError unless `path` is a directory that can be listed. QDir would list an

@@ -49,11 +49,6 @@ QString DriveOf(const QString& path)
     return volume >= 0 ? volumes[volume].rootPath : QStringLiteral("/");
 }
 
-bool IsInside(const QString& path, const QString& root)
-{
-    return root == QLatin1String("/") || path == root || path.startsWith(root + QLatin1Char('/'));
-}
-
 // The visible subdirectories of `path`; throws DirectoryError when it cannot be read.
 QStringList SubdirectoriesOf(const QString& path)
 {
@@ -115,7 +110,7 @@ void DirectoryListBox::setDirectory(const QString& path)
     m_directory = target;
     // A directory outside the volume shown (given by the program, never by the list itself) is
     // not remembered as that volume's last one.
-    if (IsInside(m_directory, m_drive))
+    if (IsUnder(m_directory, m_drive))
         m_lastDirectoryOnDrive.insert(m_drive, m_directory);
     fill();
     emit changed();
@@ -146,7 +141,7 @@ void DirectoryListBox::fill()
     }
 
     // The levels of the path, from the volume's root (or "/" when outside of it) down.
-    const QString top = IsInside(m_directory, m_drive) ? m_drive : QStringLiteral("/");
+    const QString top = IsUnder(m_directory, m_drive) ? m_drive : QStringLiteral("/");
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     auto addEntry = [this](const QIcon& icon, const QString& text, const QString& path, int level) {

@@ -62,7 +62,6 @@ int Gauge::percentDone() const
 
 void Gauge::paintEvent(QPaintEvent* /*event*/)
 {
-    ++m_repaints;
     QPainter painter(this);
 
     // A one-pixel black frame around the bar.

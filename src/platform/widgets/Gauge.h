@@ -32,8 +32,6 @@ public:
     QColor ForeColor = Qt::red;   // the filled part
     QColor BackColor = Qt::white; // the empty part
 
-    int repaintCount() const { return m_repaints; } // for tests: how often it painted itself
-
 signals:
     // After the repaint that a new whole percentage of Progress brings: at most about a hundred
     // times over a run from MinValue to MaxValue. A caller keeping the event loop waiting can let
@@ -47,7 +45,6 @@ private:
     std::int64_t m_min = 0;
     std::int64_t m_max = 100;
     std::int64_t m_progress = 0;
-    int m_repaints = 0;
 };
 
 } // namespace vortan::platform

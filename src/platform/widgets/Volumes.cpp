@@ -56,7 +56,9 @@ QString NameOf(const QStorageInfo& storage)
     return device.isEmpty() ? storage.rootPath() : device;
 }
 
-QString WithoutTrailingSlash(const QString& path)
+} // namespace
+
+QString CleanPath(const QString& path)
 {
     QString cleaned = QDir::cleanPath(path);
     while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/')))
@@ -64,7 +66,10 @@ QString WithoutTrailingSlash(const QString& path)
     return cleaned;
 }
 
-} // namespace
+bool IsUnder(const QString& path, const QString& root)
+{
+    return root == QLatin1String("/") || path == root || path.startsWith(root + QLatin1Char('/'));
+}
 
 QVector<Volume> MountedVolumes()
 {
@@ -73,7 +78,7 @@ QVector<Volume> MountedVolumes()
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         if (!IsUserVolume(storage))
             continue;
-        Volume volume{NameOf(storage), WithoutTrailingSlash(storage.rootPath())};
+        Volume volume{NameOf(storage), CleanPath(storage.rootPath())};
         const auto same = std::find_if(volumes.begin(), volumes.end(),
                                        [&volume](const Volume& v) { return v.rootPath == volume.rootPath; });
         if (same != volumes.end())
@@ -97,18 +102,16 @@ QVector<Volume> MountedVolumes()
 
 int VolumeIndexOf(const QVector<Volume>& volumes, const QString& path)
 {
-    const QString target = WithoutTrailingSlash(path);
+    const QString target = CleanPath(path);
     if (!target.startsWith(QLatin1Char('/')))
         return -1;
     int best = -1;
     qsizetype bestLength = -1;
     for (int i = 0; i < volumes.size(); ++i) {
-        const QString root = WithoutTrailingSlash(volumes[i].rootPath);
+        const QString root = CleanPath(volumes[i].rootPath);
         if (!root.startsWith(QLatin1Char('/')))
             continue;
-        const bool contains =
-            root == QLatin1String("/") || target == root || target.startsWith(root + QLatin1Char('/'));
-        if (contains && root.size() > bestLength) {
+        if (IsUnder(target, root) && root.size() > bestLength) {
             best = i;
             bestLength = root.size();
         }

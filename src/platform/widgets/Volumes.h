@@ -15,6 +15,13 @@ struct Volume
 
 using VolumeSource = std::function<QVector<Volume>()>;
 
+// `path` in the one form the lists and the drive selector keep: cleaned as QDir::cleanPath does, no
+// trailing "/" except for "/"; empty stays empty, relative stays relative.
+QString CleanPath(const QString& path);
+
+// Whether the cleaned `path` is the cleaned `root` or lies below it; everything lies below "/".
+bool IsUnder(const QString& path, const QString& root);
+
 // The real file systems mounted now (no proc, sysfs, cgroup and such), "/" first.
 QVector<Volume> MountedVolumes();
 

@@ -149,6 +149,7 @@ private slots:
 
 private:
     HelpWindow* shownWindow() const;
+    void checkRefusedWith(const QString& report) const;
 
     std::unique_ptr<QWidget> m_owner;
     std::unique_ptr<QtHelpViewer> m_viewer;
@@ -511,6 +512,16 @@ void HelpViewerTest::popupIsAWhatsThis()
     QVERIFY(m_reports.isEmpty());
 }
 
+// After a refused request: `report` told once to the owner, and nothing shown.
+void HelpViewerTest::checkRefusedWith(const QString& report) const
+{
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.first().owner, m_owner.get());
+    QCOMPARE(m_reports.first().text, report);
+    QVERIFY(!shownWindow());
+    QVERIFY(m_popups.isEmpty());
+}
+
 void HelpViewerTest::missingFile_data()
 {
     QTest::addColumn<Request>("request");
@@ -536,11 +547,7 @@ void HelpViewerTest::missingFile()
     QFETCH(QString, shownPath);
 
     QVERIFY(!Ask(*m_viewer, request, m_owner.get(), helpFile, what));
-    QCOMPARE(m_reports.size(), 1);
-    QCOMPARE(m_reports.first().owner, m_owner.get());
-    QCOMPARE(m_reports.first().text, QStringLiteral("Le fichier d'aide « %1 » est introuvable.").arg(shownPath));
-    QVERIFY(!shownWindow());
-    QVERIFY(m_popups.isEmpty());
+    checkRefusedWith(QStringLiteral("Le fichier d'aide « %1 » est introuvable.").arg(shownPath));
 }
 
 void HelpViewerTest::unreadableFile_data()
@@ -568,11 +575,7 @@ void HelpViewerTest::unreadableFile()
     file.close();
 
     QVERIFY(!Ask(*m_viewer, request, m_owner.get(), junk, what));
-    QCOMPARE(m_reports.size(), 1);
-    QCOMPARE(m_reports.first().owner, m_owner.get());
-    QCOMPARE(m_reports.first().text, QStringLiteral("Le fichier d'aide « %1 » ne peut pas être lu.").arg(junk));
-    QVERIFY(!shownWindow());
-    QVERIFY(m_popups.isEmpty());
+    checkRefusedWith(QStringLiteral("Le fichier d'aide « %1 » ne peut pas être lu.").arg(junk));
 }
 
 void HelpViewerTest::missingTopic_data()
@@ -594,12 +597,7 @@ void HelpViewerTest::missingTopic()
     QFETCH(QString, topic);
 
     QVERIFY(!Ask(*m_viewer, request, m_owner.get(), HelpFile, what));
-    QCOMPARE(m_reports.size(), 1);
-    QCOMPARE(m_reports.first().owner, m_owner.get());
-    QCOMPARE(m_reports.first().text,
-             QStringLiteral("La rubrique d'aide %1 est introuvable dans « %2 ».").arg(topic, HelpFile));
-    QVERIFY(!shownWindow());
-    QVERIFY(m_popups.isEmpty());
+    checkRefusedWith(QStringLiteral("La rubrique d'aide %1 est introuvable dans « %2 ».").arg(topic, HelpFile));
 }
 
 void HelpViewerTest::changedHelpFileIsOpenedAgain()

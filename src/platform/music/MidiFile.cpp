@@ -1,16 +1,12 @@
-#include "platform/music/MidiSummary.h"
+#include "platform/music/MidiFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <cstring>
-#include <utility>
 
 namespace vortan::platform {
 
 namespace {
-
-constexpr std::uint32_t DefaultTempo = 500'000; // microseconds a quarter note, 120 a minute
 
 class Reader
 {
@@ -22,6 +18,7 @@ public:
 
     bool atEnd() const { return m_position >= m_end; }
     std::size_t position() const { return m_position; }
+    const std::uint8_t* here() const { return m_bytes.data() + m_position; }
 
     bool byte(std::uint8_t& value)
     {
@@ -77,14 +74,22 @@ private:
     std::size_t m_end;
 };
 
-struct TempoChange
+using Visit = std::function<void(const MidiEvent&)>;
+
+// A system exclusive or meta event's payload: its variable-length size, then that many bytes.
+bool ReadPayload(Reader& reader, MidiEvent& event)
 {
-    long tick;
-    std::uint32_t tempo;
-};
+    std::uint32_t size = 0;
+    if (!reader.variableLength(size)) {
+        return false;
+    }
+    event.data = reader.here();
+    event.size = size;
+    return reader.skip(size);
+}
 
 // Walks one track chunk; false when it is malformed.
-bool ReadTrack(Reader reader, MidiSummary& summary, std::vector<TempoChange>& tempos)
+bool WalkTrack(Reader reader, const Visit& visit)
 {
     long long tick = 0;
     std::uint8_t running = 0;
@@ -98,85 +103,57 @@ bool ReadTrack(Reader reader, MidiSummary& summary, std::vector<TempoChange>& te
         if (tick > INT_MAX) {
             return false;
         }
-        std::uint8_t first = 0;
-        bool haveFirst = false;
-        if (status < 0x80) {
+        const bool runningStatus = status < 0x80;
+        if (runningStatus) {
             if (running == 0) {
                 return false;
             }
-            first = status;
-            haveFirst = true;
             status = running;
         }
 
+        MidiEvent event;
+        event.tick = static_cast<long>(tick);
+        event.status = status;
         if (status < 0xF0) {
             running = status;
             const int kind = status & 0xF0;
-            const int dataCount = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-            std::uint8_t data[2] = {first, 0};
-            for (int i = haveFirst ? 1 : 0; i < dataCount; ++i) {
-                if (!reader.byte(data[i])) {
-                    return false;
-                }
-            }
-            if (kind == 0x90 && data[1] != 0) {
-                summary.noteChannels = static_cast<std::uint16_t>(summary.noteChannels | (1u << (status & 0x0F)));
+            const std::uint32_t dataCount = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+            // Under running status the byte read as the status was the first data byte.
+            const std::uint32_t alreadyRead = runningStatus ? 1 : 0;
+            event.data = reader.here() - alreadyRead;
+            event.size = dataCount;
+            if (!reader.skip(dataCount - alreadyRead)) {
+                return false;
             }
         } else if (status == 0xF0 || status == 0xF7) {
             running = 0;
-            std::uint32_t size = 0;
-            if (!reader.variableLength(size) || !reader.skip(size)) {
+            if (!ReadPayload(reader, event)) {
                 return false;
             }
         } else if (status == 0xFF) {
             running = 0;
-            std::uint8_t type = 0;
-            std::uint32_t size = 0;
-            if (!reader.byte(type) || !reader.variableLength(size)) {
+            if (!reader.byte(event.metaType) || !ReadPayload(reader, event)) {
                 return false;
             }
-            if (type == 0x51 && size == 3) {
-                std::uint32_t tempo = 0;
-                if (!reader.bigEndian(3, tempo) || tempo == 0) {
-                    return false;
-                }
-                tempos.push_back({static_cast<long>(tick), tempo});
-            } else if (!reader.skip(size)) {
+            // A tempo of zero microseconds a quarter note would stop time.
+            const std::uint8_t* tempo = event.data;
+            if (event.metaType == 0x51 && event.size == 3 && tempo[0] == 0 && tempo[1] == 0 && tempo[2] == 0) {
                 return false;
-            }
-            if (type == 0x2F) {
-                break;
             }
         } else {
             return false;
         }
-    }
-    summary.length = std::max(summary.length, static_cast<long>(tick));
-    return true;
-}
-
-double Seconds(std::vector<TempoChange> tempos, long length, int ticksPerQuarter)
-{
-    std::stable_sort(tempos.begin(), tempos.end(),
-                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-    double microseconds = 0.0;
-    long tick = 0;
-    std::uint32_t tempo = DefaultTempo;
-    for (const TempoChange& change : tempos) {
-        if (change.tick >= length) {
+        visit(event);
+        if (status == 0xFF && event.metaType == 0x2F) {
             break;
         }
-        microseconds += static_cast<double>(change.tick - tick) * tempo / ticksPerQuarter;
-        tick = change.tick;
-        tempo = change.tempo;
     }
-    microseconds += static_cast<double>(length - tick) * tempo / ticksPerQuarter;
-    return microseconds / 1e6;
+    return true;
 }
 
 } // namespace
 
-std::optional<MidiSummary> ReadMidiSummary(const std::vector<std::uint8_t>& bytes)
+bool WalkMidiFile(const std::vector<std::uint8_t>& bytes, const Visit& visit)
 {
     Reader file(bytes, 0, bytes.size());
     std::uint32_t id = 0;
@@ -187,35 +164,41 @@ std::optional<MidiSummary> ReadMidiSummary(const std::vector<std::uint8_t>& byte
     if (!file.bigEndian(4, id) || id != 0x4D546864 /* MThd */ || !file.bigEndian(4, headerSize) || headerSize < 6 ||
         !file.bigEndian(2, format) || !file.bigEndian(2, tracks) || !file.bigEndian(2, division) ||
         !file.skip(headerSize - 6)) {
-        return std::nullopt;
+        return false;
     }
     // SMPTE time divisions are not played by FluidSynth.
     if (format > 2 || tracks == 0 || division == 0 || (division & 0x8000) != 0) {
-        return std::nullopt;
+        return false;
     }
 
-    MidiSummary summary;
-    summary.format = static_cast<int>(format);
-    summary.ticksPerQuarter = static_cast<int>(division);
-    std::vector<TempoChange> tempos;
-    while (summary.trackCount < static_cast<int>(tracks)) {
+    std::uint32_t tracksRead = 0;
+    while (tracksRead < tracks) {
         std::uint32_t size = 0;
         if (!file.bigEndian(4, id) || !file.bigEndian(4, size)) {
-            return std::nullopt;
+            return false;
         }
         const std::size_t begin = file.position();
         if (!file.skip(size)) {
-            return std::nullopt;
+            return false;
         }
+        // Chunks of other kinds are skipped.
         if (id == 0x4D54726B /* MTrk */) {
-            if (!ReadTrack(Reader(bytes, begin, begin + size), summary, tempos)) {
-                return std::nullopt;
+            if (!WalkTrack(Reader(bytes, begin, begin + size), visit)) {
+                return false;
             }
-            ++summary.trackCount;
+            ++tracksRead;
         }
     }
-    summary.seconds = Seconds(std::move(tempos), summary.length, summary.ticksPerQuarter);
-    return summary;
+    return true;
+}
+
+std::optional<long> MidiLength(const std::vector<std::uint8_t>& bytes)
+{
+    long length = 0;
+    if (!WalkMidiFile(bytes, [&length](const MidiEvent& event) { length = std::max(length, event.tick); })) {
+        return std::nullopt;
+    }
+    return length;
 }
 
 } // namespace vortan::platform
