@@ -13,6 +13,11 @@ namespace vortan::musictest {
 
 using TempDir = test::TempDir;
 
+// The short test tune (three quarter notes), and what the player says of a command it cannot run
+// because no tune is open.
+inline const std::string ShortTune = VORTAN_SHORT_TUNE;
+inline const std::string NotOpen = "Aucun périphérique MCI ouvert";
+
 // FluidSynth's file driver writing into `wav`, and the system's soundfont: no sound card needed.
 platform::MediaPlayer::Options FileOutput(const std::string& wav);
 
@@ -21,7 +26,7 @@ platform::MediaPlayer::Options FileOutput(const std::string& wav);
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 void Pause(std::chrono::milliseconds duration);
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
+std::vector<std::uint8_t> ReadBytes(const std::string& path); // empty when it cannot be read
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // The 16-bit samples of a PCM WAV file, channels interleaved; empty when it is not one.
