@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Files.h"
+#include "RowName.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -95,26 +97,14 @@ private:
     std::size_t m_consumed = 0;
 };
 
-// A fresh directory, removed with its content afterwards.
-class TempDir
-{
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-
-    std::string path(const std::string& name) const { return m_root + "/" + name; }
-
-private:
-    std::string m_root;
-};
+using test::TempDir;
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path); // fails the test when it cannot
 bool Exists(const std::string& path);          // without following a final link
 std::string RandomBytes(std::size_t size, unsigned seed);
 using test::NamesIn;
+using test::RowName;
 
 inline bool Contains(const std::string& text, const std::string& part)
 {
@@ -123,15 +113,5 @@ inline bool Contains(const std::string& text, const std::string& part)
 
 // Equal bytes, or where they first differ (large buffers make unreadable failure messages).
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
-
-// Name generator for tables whose rows carry a `name` member. The rows also define PrintTo, so
-// that test lists and failures show that name rather than the row's raw bytes.
-struct RowName
-{
-    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const
-    {
-        return info.param.name;
-    }
-};
 
 } // namespace vortan::clitest

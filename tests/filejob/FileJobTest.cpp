@@ -1,6 +1,7 @@
 #include "filejob/FileJob.h"
 
 #include "LiteralTransforms.h"
+#include "RowName.h"
 #include "TestFiles.h"
 #include "filejob/Messages.h"
 #include "scramble/KindByte.h"
@@ -582,8 +583,7 @@ std::vector<JobCase> JobCases()
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, FileJobCaseTest, ::testing::ValuesIn(JobCases()),
-                         [](const auto& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Boxes, FileJobCaseTest, ::testing::ValuesIn(JobCases()), test::RowName());
 
 // Whole jobs through the OK commands, checked byte for byte against the documented rules.
 struct RoundTripCase

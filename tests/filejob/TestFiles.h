@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Files.h"
 #include "TempDir.h"
 #include "filejob/JobUi.h"
 #include "platform/posix/FileSystem.h"
@@ -14,10 +15,6 @@
 
 namespace vortan::test {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void WriteFile(const std::string& path, const Bytes& bytes);
-std::optional<Bytes> ReadFile(const std::string& path); // nothing when no regular file is there
 Bytes PatternBytes(std::size_t size, unsigned seed);
 mode_t ModeOf(const std::string& path);
 

@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string ShortTune = VORTAN_SHORT_TUNE;
-const std::string NotOpen = "Aucun périphérique MCI ouvert";
+using mt::NotOpen;
+using mt::ShortTune;
 
 // How a menu command reaches the class: a direct call, or the item triggered as a click does it,
 // which toggles the item's mark first.

@@ -20,9 +20,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string ShortTune = VORTAN_SHORT_TUNE;
+using mt::ShortTune;
 const std::string Tune = VORTAN_TUNE;
-const std::string NotOpen = "Aucun périphérique MCI ouvert";
+using mt::NotOpen;
 constexpr long ShortTuneLength = 3 * 480; // three quarter notes
 
 // The MusicError text `action` throws, empty when it throws none.

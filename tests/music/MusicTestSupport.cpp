@@ -1,11 +1,11 @@
 #include "MusicTestSupport.h"
 
+#include "Files.h"
 #include "platform/music/MidiFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fluidsynth.h>
@@ -83,27 +83,12 @@ void Pause(std::chrono::milliseconds duration)
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    std::uint8_t buffer[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    std::fclose(file);
-    return bytes;
+    return test::ReadFile(path).value_or(test::Bytes());
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        throw std::runtime_error("cannot write " + path);
-    }
-    std::fclose(file);
+    test::WriteFile(path, bytes);
 }
 
 namespace {

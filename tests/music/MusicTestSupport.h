@@ -14,6 +14,11 @@ namespace vortan::musictest {
 
 using TempDir = test::TempDir;
 
+// The short test tune (three quarter notes), and what the player says of a command it cannot run
+// because no tune is open.
+inline const std::string ShortTune = VORTAN_SHORT_TUNE;
+inline const std::string NotOpen = "Aucun périphérique MCI ouvert";
+
 // FluidSynth's file driver writing into `wav`, and the system's soundfont: no sound card needed.
 platform::MediaPlayer::Options FileOutput(const std::string& wav);
 
@@ -27,7 +32,7 @@ void Pause(std::chrono::milliseconds duration);
 // itself drops a refused command unreported.
 int RefusedPlayerCommands();
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
+std::vector<std::uint8_t> ReadBytes(const std::string& path); // empty when it cannot be read
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // What the tests check of a tune file.

@@ -1,5 +1,7 @@
 #include "scramble/KeyText.h"
 
+#include "RowName.h"
+
 #include <gtest/gtest.h>
 
 namespace vortan {
@@ -39,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyTextCase{"truncated_sequence", "ab\xC3", std::nullopt},
         KeyTextCase{"overlong_slash", "\xC0\xAF", std::nullopt}, KeyTextCase{"surrogate", "\xED\xA0\x80", std::nullopt},
         KeyTextCase{"lone_continuation", "\x80", std::nullopt}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 // Decoding at `start` of `text`: the character and where the next one starts, or nothing with the
 // position left at `start`.

@@ -1,5 +1,7 @@
 #include "scramble/KindByte.h"
 
+#include "RowName.h"
+
 #include <gtest/gtest.h>
 #include <set>
 
@@ -40,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, CheckKindByteTest,
                                            KindByteCase{"simple_253", ScrambleKind::SimpleCS, 253, true},
                                            KindByteCase{"simple_254", ScrambleKind::SimpleCS, 254, true},
                                            KindByteCase{"simple_255", ScrambleKind::SimpleCS, 255, true}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         test::RowName());
 
 TEST(MakeKindByteTest, DrawsEveryValueOfTheKindsRangeAndNothingElse)
 {

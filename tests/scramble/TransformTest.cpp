@@ -1,6 +1,7 @@
 #include "scramble/Transform.h"
 
 #include "LiteralTransforms.h"
+#include "RowName.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"long_255_turns_back", 255, 253, {253, 254, 255, 254, 253}},
                       WalkCase{"long_256_wraps_through_0", 256, 254, {254, 255, 0, 1, 2}},
                       WalkCase{"long_2500_wraps_through_0", 2500, 510, {254, 255, 0, 1}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(KeyedCSTest, OneCharacterKeyXorsEveryByteWithIt)
 {
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         // one character: p is always 1, cases 7 and 2 (even) or 15 and 10 (odd)
         OmCase{"one_even_character", std::string("\x0A"), 1, {92, 129, 96, 127}},
         OmCase{"one_odd_character", std::string("\x0B"), 1, {10, 88, 12, 88}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test::RowName());
 
 TEST(KeylessTest, SimpleCSAndSimpleOMWorkOnEachByteAlone)
 {

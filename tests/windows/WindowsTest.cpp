@@ -2,6 +2,7 @@
 
 #include "Cryptics.h"
 #include "LiteralTransforms.h"
+#include "QtFiles.h"
 #include "ScriptedBoxes.h"
 #include "Startup.h"
 #include "aboutboxx.h"
@@ -19,11 +20,7 @@ using namespace vortan;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::ReadAll;
 
 std::vector<std::uint8_t> Bytes(const QByteArray& data)
 {

@@ -1,5 +1,6 @@
 #include "platform/help/HelpViewer.h"
 
+#include "QtFiles.h"
 #include "platform/help/HelpText.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/help/QtHelpViewer.h"
@@ -26,6 +27,7 @@ using vortan::platform::ParseJumpId;
 using vortan::platform::PopupHtml;
 using vortan::platform::QtHelpViewer;
 using vortan::platform::SetHelpViewer;
+using vortan::test::ReadAll;
 
 namespace {
 
@@ -41,12 +43,6 @@ QUrl PageUrl(const QString& page)
 QString Caption(const QString& title)
 {
     return QStringLiteral("Aide de Vortan – ") + title;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 enum class Request
@@ -230,7 +226,7 @@ void HelpViewerTest::popupHtml_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("left");
 
-    QTest::newRow("help page") << QString::fromUtf8(FileBytes(HelpData + QStringLiteral("/rubrique40.html")))
+    QTest::newRow("help page") << QString::fromUtf8(ReadAll(HelpData + QStringLiteral("/rubrique40.html")))
                                << QStringList{"<b>Crypter un fichier</b>",
                                               "<p>Choisissez le fichier à crypter dans le volet Source.</p>",
                                               "Le nouveau fichier prend le nom"}
@@ -385,8 +381,8 @@ void HelpViewerTest::pageResourcesComeFromTheHelpFile()
     HelpWindow* window = shownWindow();
     QVERIFY(window);
 
-    const QByteArray image = FileBytes(HelpData + QStringLiteral("/images/point.png"));
-    const QByteArray style = FileBytes(HelpData + QStringLiteral("/style.css"));
+    const QByteArray image = ReadAll(HelpData + QStringLiteral("/images/point.png"));
+    const QByteArray style = ReadAll(HelpData + QStringLiteral("/style.css"));
     QVERIFY(!image.isEmpty() && !style.isEmpty());
     QTextBrowser* browser = window->browser();
     QCOMPARE(
