@@ -39,7 +39,7 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 
-now_ms() {
+now_us() {
     echo $(($(date +%s%N) / 1000))
 }
 
@@ -50,11 +50,18 @@ ratio_for() {
     head -c "$((size_mib << 20))" /dev/urandom >"$work/source"
     for ((i = 0; i < runs; i++)); do
         rm -f "$work/gui.out" "$work/cli.out"
-        (cd "$work" && "$gui" "$work/source" "$work/gui.out") >"$work/gui.ms"
-        gui_ms=$(cat "$work/gui.ms")
-        start=$(now_ms)
+        # Every other pair the other way round: the second run of a pair shares the system with the
+        # write-back of the first one's output.
+        if ((i % 2 == 0)); then
+            (cd "$work" && "$gui" "$work/source" "$work/gui.out") >"$work/gui.ms"
+        fi
+        start=$(now_us)
         "$cli" scramble --kind simple-cs --quiet "$work/source" "$work/cli.out"
-        cli_us=$(($(now_ms) - start))
+        cli_us=$(($(now_us) - start))
+        if ((i % 2 == 1)); then
+            (cd "$work" && "$gui" "$work/source" "$work/gui.out") >"$work/gui.ms"
+        fi
+        gui_ms=$(cat "$work/gui.ms")
         cmp -s -i 1 "$work/gui.out" "$work/cli.out" || { echo "gui-job-bench: outputs differ" >&2; exit 1; }
         ratios+=("$(awk -v g="$gui_ms" -v c="$cli_us" 'BEGIN { printf "%.4f", g * 1000 / c }')")
     done

@@ -91,6 +91,7 @@ void Tavance::ShowOver(QWidget* dialog)
     openInputGate();
     show();
     raise();
+    m_sinceBreak.start();
 }
 
 void Tavance::openInputGate()
@@ -101,13 +102,16 @@ void Tavance::openInputGate()
     }
 }
 
-// At most once per percent: repaints, exposures and the window manager's pings. A window manager
-// maps the window some time after show(); the job does not wait for it, the window reaches the
-// screen at the first break after that, showing the gauge as it stands then.
+// When the percentage changes, if BreakIntervalMs have passed since the last break: exposures and
+// the window manager's pings (the gauge repaints itself at each percent without a break). A window
+// manager maps the window some time after show(); the job does not wait for it, the window reaches
+// the screen at the first break after that, showing the gauge as it stands then.
 void Tavance::letEventsThrough()
 {
-    if (isVisible())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!isVisible() || m_sinceBreak.elapsed() < BreakIntervalMs)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceBreak.start();
 }
 
 // User input held back while the window was shown is still queued: it is taken out of the queue

@@ -2,6 +2,7 @@
 
 #include "ui_progress.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 namespace vortan {
@@ -10,8 +11,9 @@ namespace vortan {
 // the dialog whose job runs, and shown only while the job's block loop runs.
 //
 // The job keeps the event loop waiting while the window is shown. So that the window reaches the
-// screen, the gauge moves and the program keeps answering the window manager, the window lets the
-// pending events other than user input through each time the gauge's percentage changes. No click, key or close request reaches any window meanwhile, not even later:
+// screen and the program keeps answering the window manager, the window lets the pending events
+// other than user input through when the gauge's percentage changes, at most every
+// BreakIntervalMs. No click, key or close request reaches any window meanwhile, not even later:
 // what the user did while the window was shown is dropped when it hides.
 class Tavance : public QWidget, public Ui::Tavance
 {
@@ -32,7 +34,12 @@ private:
     void letEventsThrough();
     void openInputGate();
 
+    // A hundred breaks in a job of a few tens of milliseconds cost it a sixth of its time; a screen
+    // shows no more than about a hundred pictures a second anyway.
+    static constexpr qint64 BreakIntervalMs = 10;
+
     QObject* m_inputGate = nullptr; // set while the window is shown: drops user input
+    QElapsedTimer m_sinceBreak;
 };
 
 } // namespace vortan
