@@ -146,7 +146,7 @@ private:
     posix::TemporaryFile m_new;
     std::string m_keyBytes;
     std::unique_ptr<Key> m_key;
-    // Room for transformed bytes held back (PageBytes), then the chunk.
+    // Room for transformed bytes held back (PageBytes), then the chunk from the next page boundary.
     std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_sourceOffset = 0;      // bytes read from the source so far, modulo a page
     std::size_t m_destinationOffset = 0; // bytes written so far, modulo a page
@@ -322,7 +322,7 @@ Step FileJob::takeKey()
 // Memory comes before any file is made: a job that cannot get it leaves nothing behind.
 Step FileJob::prepareBuffers()
 {
-    m_buffer = m_files.allocate(PageBytes + JobChunkSize);
+    m_buffer = m_files.allocate(2 * PageBytes + JobChunkSize);
     if (!m_buffer) {
         abandon();
         return quit(messages::OutOfMemory);
@@ -378,7 +378,10 @@ Step FileJob::copyBlocks()
     TransformState state;
     const int destination = destinationFd();
     const auto stop = [this] { return stopRequested(); };
-    std::uint8_t* const chunk = m_buffer.get() + PageBytes;
+    // The chunk starts on a page boundary, as the file's pages do: the system copies between them
+    // fastest when both are aligned alike.
+    const auto roomEnd = reinterpret_cast<std::uintptr_t>(m_buffer.get()) + PageBytes;
+    std::uint8_t* const chunk = m_buffer.get() + PageBytes + (PageBytes - roomEnd % PageBytes) % PageBytes;
     std::int64_t byteCount = 0;
     std::size_t carried = 0;  // bytes of a partial block at the chunk's start
     std::size_t heldBack = 0; // transformed bytes just before the chunk, waiting to be written

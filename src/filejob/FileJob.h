@@ -43,8 +43,8 @@ struct FileJobRequest
 };
 
 // Bytes read and written per system call: whole scramble blocks, so the bytes are exactly those of
-// the block-by-block loop. 256 KiB stays in the processor's cache from the read through the
-// transform to the write; larger chunks were slower.
+// the block-by-block loop. 256 KiB fits the processor's cache from the read through the transform
+// to the write.
 constexpr std::size_t JobChunkSize = 128 * ScrambleBlockSize;
 
 constexpr JobDirection DirectionOf(JobOperation operation)
