@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -151,6 +152,8 @@ private:
     std::size_t m_sourceOffset = 0;      // bytes read from the source so far, modulo a page
     std::size_t m_destinationOffset = 0; // bytes written so far, modulo a page
     bool m_progressShown = false;
+    // Whether an interrupted read or write gives up: asked by every one of the job's.
+    const std::function<bool()> m_stop = [this] { return stopRequested(); };
 };
 
 FileJob::~FileJob()
@@ -278,7 +281,7 @@ Step FileJob::checkKindByte()
         return GoOn;
     }
     std::uint8_t kindByte = 0;
-    const posix::IoResult read = posix::ReadFull(m_files, m_sourceFd, &kindByte, 1, [this] { return stopRequested(); });
+    const posix::IoResult read = posix::ReadFull(m_files, m_sourceFd, &kindByte, 1, m_stop);
     if (read.status == IoStatus::Interrupted) {
         return JobOutcome::Cancelled;
     }
@@ -355,8 +358,7 @@ Step FileJob::writeKindByte()
         return GoOn;
     }
     const std::uint8_t kindByte = MakeKindByte(m_request.kind, m_random);
-    const posix::IoResult written =
-        posix::WriteAll(m_files, destinationFd(), &kindByte, 1, [this] { return stopRequested(); });
+    const posix::IoResult written = posix::WriteAll(m_files, destinationFd(), &kindByte, 1, m_stop);
     if (written.status != IoStatus::Done) {
         return fail(written.status == IoStatus::Interrupted, messages::WriteError,
                     Cause(destinationName(), written.error));
@@ -377,7 +379,6 @@ Step FileJob::copyBlocks()
 {
     TransformState state;
     const int destination = destinationFd();
-    const auto stop = [this] { return stopRequested(); };
     // The chunk starts on a page boundary, as the file's pages do: the system copies between them
     // fastest when both are aligned alike.
     const auto roomEnd = reinterpret_cast<std::uintptr_t>(m_buffer.get()) + PageBytes;
@@ -394,7 +395,7 @@ Step FileJob::copyBlocks()
         std::size_t room = JobChunkSize - carried;
         room -= (m_sourceOffset + room) % PageBytes; // still far more than the block's rest
         const posix::IoResult read =
-            posix::ReadAtLeast(m_files, m_sourceFd, chunk + carried, room, ScrambleBlockSize - carried, stop);
+            posix::ReadAtLeast(m_files, m_sourceFd, chunk + carried, room, ScrambleBlockSize - carried, m_stop);
         if (read.status != IoStatus::Done) {
             return fail(read.status == IoStatus::Interrupted, ReadErrorText(m_request.operation),
                         Cause(sourceName(), read.error));
@@ -412,7 +413,7 @@ Step FileJob::copyBlocks()
             read.ended || destinationIsStream() ? 0 : std::min(output, (m_destinationOffset + output) % PageBytes);
         if (output > kept) {
             const posix::IoResult written =
-                posix::WriteAll(m_files, destination, chunk - heldBack, output - kept, stop);
+                posix::WriteAll(m_files, destination, chunk - heldBack, output - kept, m_stop);
             if (written.status != IoStatus::Done) {
                 return fail(written.status == IoStatus::Interrupted, messages::WriteError,
                             Cause(destinationName(), written.error));
