@@ -210,17 +210,16 @@ struct MediaPlayer::Device
             std::chrono::duration<double>(frames / sampleRate));
     }
 
-    // The file driver's thread: one period at a time, at the pace of the sample rate or flat out.
-    void playIntoFile(bool realTime)
+    // Renders one period of `frames` at a time under the player's lock, until the device closes or
+    // `renderOnce` fails: at the pace of the sample rate, or flat out.
+    template <typename Render> void renderPeriods(int frames, bool realTime, Render renderOnce)
     {
-        int periodFrames = 64;
-        fluid_settings_getint(settings, "audio.period-size", &periodFrames);
-        const auto period = durationOf(periodFrames);
+        const auto period = durationOf(frames);
         auto due = std::chrono::steady_clock::now();
         while (!quitting.load()) {
             {
                 std::lock_guard<std::mutex> lock(playerLock);
-                if (fluid_file_renderer_process_block(fileRenderer) != FLUID_OK) {
+                if (!renderOnce()) {
                     return;
                 }
             }
@@ -236,24 +235,24 @@ struct MediaPlayer::Device
         }
     }
 
+    // The file driver's thread.
+    void playIntoFile(bool realTime)
+    {
+        int periodFrames = 64;
+        fluid_settings_getint(settings, "audio.period-size", &periodFrames);
+        renderPeriods(periodFrames, realTime,
+                      [this] { return fluid_file_renderer_process_block(fileRenderer) == FLUID_OK; });
+    }
+
     // The rendering thread of a machine without sound output: in real time, into nothing.
     void playUnheard()
     {
         constexpr int Frames = 1024;
         std::vector<float> left(Frames);
         std::vector<float> right(Frames);
-        const auto period = durationOf(Frames);
-        auto due = std::chrono::steady_clock::now();
-        while (!quitting.load()) {
-            {
-                std::lock_guard<std::mutex> lock(playerLock);
-                if (fluid_synth_write_float(synth, Frames, left.data(), 0, 1, right.data(), 0, 1) != FLUID_OK) {
-                    return;
-                }
-            }
-            due += period;
-            std::this_thread::sleep_until(due);
-        }
+        renderPeriods(Frames, true, [&] {
+            return fluid_synth_write_float(synth, Frames, left.data(), 0, 1, right.data(), 0, 1) == FLUID_OK;
+        });
     }
 
     // For a command: while the lock is held, the audio thread is outside the player.
