@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <xcb/xcb.h>
 
 namespace vortan::window_system {
@@ -23,12 +25,19 @@ xcb_connection_t* Connection()
 
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
+// An atom never changes while the connection lasts: each name costs a round trip to the server
+// once, not at every placement.
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
+    static std::map<std::string, xcb_atom_t> known;
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    if (reply == nullptr)
+        return XCB_ATOM_NONE;
+    return known[name] = reply->atom;
 }
 
 xcb_window_t Root(xcb_connection_t* connection)
