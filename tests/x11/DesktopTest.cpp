@@ -67,14 +67,14 @@ struct DialogCase
 };
 
 // The red pixels of the gauge's bar: its filled part.
-int RedPixels(const QImage& image)
+// The red bar's length in pixels, read on the gauge's second row, which the centred percentage
+// never reaches: a count over the whole gauge would move with the text's ink.
+int BarLength(const QImage& image)
 {
     int red = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            red += qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60 ? 1 : 0;
-        }
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, 2);
+        red += qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60 ? 1 : 0;
     }
     return red;
 }
@@ -252,15 +252,25 @@ TEST_F(DesktopTest, GaugeIsVisibleAndGrowsDuringALongJob)
     EXPECT_EQ(progress->client.size(), QSize(313, 146));
 
     const QRect gauge(progress->client.topLeft() + QPoint(12, 58), QSize(289, 29));
-    std::vector<int> reds;
-    while (m_desktop.waitFor(ProgressTitle, std::nullopt, std::chrono::milliseconds(0)))
-        reds.push_back(RedPixels(m_desktop.grab(gauge)));
+    // A look counts only if the window was still there after it: the job may end during a look,
+    // and the screen then shows what lay beneath.
+    const auto progressShown = [this] {
+        return m_desktop.waitFor(ProgressTitle, std::nullopt, std::chrono::milliseconds(0)).has_value();
+    };
+    std::vector<int> lengths;
+    while (progressShown()) {
+        const QImage look = m_desktop.grab(gauge);
+        if (!progressShown())
+            break;
+        lengths.push_back(BarLength(look));
+    }
     acknowledge(X11Desktop::Exact(QStringLiteral("Vortan")));
 
-    const std::set<int> distinct(reds.begin(), reds.end());
-    EXPECT_GE(distinct.size(), 3U) << "the bar was seen at too few lengths: " << reds.size() << " looks";
-    EXPECT_TRUE(std::is_sorted(reds.begin(), reds.end())) << "the bar shrank";
-    EXPECT_GT(reds.back(), 0);
+    ASSERT_FALSE(lengths.empty()) << "the progress window was never seen whole";
+    const std::set<int> distinct(lengths.begin(), lengths.end());
+    EXPECT_GE(distinct.size(), 3U) << "the bar was seen at too few lengths: " << lengths.size() << " looks";
+    EXPECT_TRUE(std::is_sorted(lengths.begin(), lengths.end())) << "the bar shrank";
+    EXPECT_GT(lengths.back(), 0);
     EXPECT_EQ(QFileInfo(path(QStringLiteral("big.vtn"))).size(), size + 1);
     waitForMainWindow();
 }
