@@ -96,20 +96,31 @@ posix::TemporaryFile StoppableFileSystem::createTemporary(const std::string& des
 
 long StoppableFileSystem::readSome(int fd, void* buffer, std::size_t size)
 {
-    if (mayBlock(fd) ? !WaitUnlessStopped(fd, POLLIN) : StopSignal() != 0) {
-        errno = EINTR;
-        return -1;
-    }
-    return FileSystem::readSome(fd, buffer, size);
+    return goOn(fd, POLLIN) ? FileSystem::readSome(fd, buffer, size) : -1;
 }
 
 long StoppableFileSystem::writeSome(int fd, const void* buffer, std::size_t size)
 {
-    if (mayBlock(fd) ? !WaitUnlessStopped(fd, POLLOUT) : StopSignal() != 0) {
+    return goOn(fd, POLLOUT) ? FileSystem::writeSome(fd, buffer, size) : -1;
+}
+
+long StoppableFileSystem::readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at)
+{
+    return goOn(fd, POLLIN) ? FileSystem::readSomeAt(fd, buffer, size, at) : -1;
+}
+
+long StoppableFileSystem::writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at)
+{
+    return goOn(fd, POLLOUT) ? FileSystem::writeSomeAt(fd, buffer, size, at) : -1;
+}
+
+bool StoppableFileSystem::goOn(int fd, short events) const
+{
+    if (mayBlock(fd) ? !WaitUnlessStopped(fd, events) : StopSignal() != 0) {
         errno = EINTR;
-        return -1;
+        return false;
     }
-    return FileSystem::writeSome(fd, buffer, size);
+    return true;
 }
 
 bool StoppableFileSystem::close(int fd)

@@ -3,6 +3,7 @@
 #include "platform/posix/FileSystem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +43,16 @@ public:
     posix::TemporaryFile createTemporary(const std::string& destination) override;
     long readSome(int fd, void* buffer, std::size_t size) override;
     long writeSome(int fd, const void* buffer, std::size_t size) override;
+    long readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at) override;
+    long writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at) override;
     bool close(int fd) override;
 
 private:
     // Whether a read or write on `fd` may wait for long: it may unless `fd` is a regular file
     // opened here. Regular files need no wait for readiness, which saves a call per read and write.
     bool mayBlock(int fd) const;
+    // False, with errno EINTR, once a stopping signal has come; waits for readiness where needed.
+    bool goOn(int fd, short events) const;
     void rememberIfRegular(int fd);
 
     std::vector<int> m_regularFiles;

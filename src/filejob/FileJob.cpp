@@ -5,12 +5,20 @@
 #include "scramble/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace vortan {
 
@@ -66,6 +74,60 @@ bool EndsWithSeparator(const std::string& path)
     return !path.empty() && path.back() == '/';
 }
 
+// The chunk at the start of a buffer of PageBytes + JobChunkSize bytes: its first page boundary.
+// The system copies between a chunk and the file's pages fastest when both are aligned alike.
+std::uint8_t* AlignedChunk(std::uint8_t* buffer)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    return buffer + (PageBytes - start % PageBytes) % PageBytes;
+}
+
+// What the two lanes of a copy from file to file share. Chunk k is the body's bytes from k times
+// JobChunkSize on; one lane takes the even chunks, the other the odd ones. Each reads its chunk,
+// transforms it when its turn comes (the transform's state goes from chunk to chunk in order) and
+// writes it, so that one lane's reads and writes run while the other's do.
+struct Relay
+{
+    static constexpr std::int64_t NoChunk = std::numeric_limits<std::int64_t>::max();
+
+    // Whether chunk k comes after the end: the source's, or the first failure's.
+    bool over(std::int64_t k) const { return k > lastChunk || k > failedChunk; }
+
+    // Keeps the failure of the earliest chunk: the one a chunk-by-chunk copy would have met.
+    void fail(std::int64_t k, const posix::IoResult& result, bool onRead)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (k < failedChunk) {
+                failedChunk = k;
+                failure = result;
+                failedOnRead = onRead;
+            }
+        }
+        turnTaken.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable turnTaken;
+    TransformState state;  // touched only by the lane whose turn it is
+    std::int64_t turn = 0; // the next chunk to transform
+    std::int64_t bytesDone = 0;
+    std::int64_t bytesShown = 0; // the gauge's place; only the lane that speaks to the user moves it
+    std::int64_t lastChunk = NoChunk;
+    std::int64_t failedChunk = NoChunk;
+    posix::IoResult failure;
+    bool failedOnRead = false;
+    std::exception_ptr thrown;
+    std::atomic<bool> stopping{false}; // the user asked to stop: interrupted reads and writes give up
+};
+
+posix::IoResult Stopped()
+{
+    posix::IoResult stopped;
+    stopped.status = IoStatus::Interrupted;
+    return stopped;
+}
+
 // One run from a source to a finished destination, as the steps it is made of. Whatever the job
 // opened or created and did not finish is closed and removed when it ends, however it ends.
 class FileJob
@@ -101,6 +163,9 @@ private:
     Step createDestination();
     Step writeKindByte();
     Step copyBlocks();
+    Step copyBlocksInOrder();
+    Step copyBlocksInTurns();
+    void runLane(Relay& relay, std::int64_t firstChunk, std::uint8_t* chunk, const std::function<bool()>& stop);
     JobOutcome finish();
 
     JobDirection direction() const { return DirectionOf(m_request.operation); }
@@ -119,6 +184,12 @@ private:
         return JobOutcome::Quit;
     }
     bool stopRequested() { return m_ui.cancelRequested(); }
+    // A copy from a file the job opened to a new file, of more than a chunk, runs in two lanes.
+    bool twoLanes() const
+    {
+        return !sourceIsStream() && !destinationIsStream() && m_source.kind == PathKind::RegularFile &&
+               m_source.size > static_cast<std::int64_t>(JobChunkSize);
+    }
     // Closes the source unless it is the caller's stream.
     void closeSource();
     // Closes and drops what the job has open; removes a new file that was not put in place.
@@ -149,6 +220,8 @@ private:
     std::unique_ptr<Key> m_key;
     // Room for transformed bytes held back (PageBytes), then the chunk from the next page boundary.
     std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::unique_ptr<std::uint8_t[]> m_secondLaneBuffer; // a chunk, for a copy from file to file
+    // Before the block loop both are the exact places where the bodies start: 0, or 1 past a kind byte.
     std::size_t m_sourceOffset = 0;      // bytes read from the source so far, modulo a page
     std::size_t m_destinationOffset = 0; // bytes written so far, modulo a page
     bool m_progressShown = false;
@@ -326,7 +399,10 @@ Step FileJob::takeKey()
 Step FileJob::prepareBuffers()
 {
     m_buffer = m_files.allocate(2 * PageBytes + JobChunkSize);
-    if (!m_buffer) {
+    if (m_buffer && twoLanes()) {
+        m_secondLaneBuffer = m_files.allocate(PageBytes + JobChunkSize);
+    }
+    if (!m_buffer || (twoLanes() && !m_secondLaneBuffer)) {
         abandon();
         return quit(messages::OutOfMemory);
     }
@@ -367,8 +443,8 @@ Step FileJob::writeKindByte()
     return GoOn;
 }
 
-// Whole scramble blocks as they arrive, up to a chunk at a time: a file fills whole chunks, a pipe
-// gives what it holds, and a partial block waits at the chunk's start for the rest. The bytes are
+// One lane: whole scramble blocks as they arrive, up to a chunk at a time: a file fills whole
+// chunks, a pipe gives what it holds, and a partial block waits at the chunk's start for the rest. The bytes are
 // exactly those of a block-by-block loop, since only the source's last block may be short.
 //
 // Reads end on a page boundary of the source, and writes to a file on one of the destination until
@@ -377,17 +453,19 @@ Step FileJob::writeKindByte()
 // byte would otherwise cause all along the file.
 Step FileJob::copyBlocks()
 {
+    m_ui.showProgress(m_request.operation);
+    m_progressShown = true;
+    return twoLanes() ? copyBlocksInTurns() : copyBlocksInOrder();
+}
+
+Step FileJob::copyBlocksInOrder()
+{
     TransformState state;
     const int destination = destinationFd();
-    // The chunk starts on a page boundary, as the file's pages do: the system copies between them
-    // fastest when both are aligned alike.
-    const auto roomEnd = reinterpret_cast<std::uintptr_t>(m_buffer.get()) + PageBytes;
-    std::uint8_t* const chunk = m_buffer.get() + PageBytes + (PageBytes - roomEnd % PageBytes) % PageBytes;
+    std::uint8_t* const chunk = AlignedChunk(m_buffer.get() + PageBytes);
     std::int64_t byteCount = 0;
     std::size_t carried = 0;  // bytes of a partial block at the chunk's start
     std::size_t heldBack = 0; // transformed bytes just before the chunk, waiting to be written
-    m_ui.showProgress(m_request.operation);
-    m_progressShown = true;
     for (;;) {
         if (stopRequested()) {
             return fail(true, nullptr, {});
@@ -427,6 +505,129 @@ Step FileJob::copyBlocks()
         heldBack = kept;
         carried = inHand - ready;
         std::memmove(chunk, chunk + ready, carried);
+    }
+}
+
+// Two lanes, this thread and a helper, over whole chunks at fixed places in both files. Only this
+// thread speaks to the user. A helper that cannot start leaves the work to one lane.
+Step FileJob::copyBlocksInTurns()
+{
+    Relay relay;
+    // This thread asks the user's side whether to stop and passes the answer on to the helper.
+    const std::function<bool()> stop = [this, &relay] {
+        if (stopRequested()) {
+            relay.stopping = true;
+        }
+        return relay.stopping.load();
+    };
+    std::thread helper;
+    try {
+        helper = std::thread([this, &relay] {
+            try {
+                runLane(relay, 1, AlignedChunk(m_secondLaneBuffer.get()), [&relay] { return relay.stopping.load(); });
+            } catch (...) {
+                relay.thrown = std::current_exception();
+                relay.fail(-1, {}, false);
+            }
+        });
+    } catch (const std::system_error&) {
+        return copyBlocksInOrder();
+    }
+    std::exception_ptr thrown;
+    try {
+        runLane(relay, 0, AlignedChunk(m_buffer.get() + PageBytes), stop);
+    } catch (...) {
+        thrown = std::current_exception();
+        relay.fail(-1, {}, false);
+    }
+    helper.join();
+    if (thrown || relay.thrown) {
+        std::rethrow_exception(thrown ? thrown : relay.thrown);
+    }
+    if (relay.failedChunk != Relay::NoChunk) {
+        const posix::IoResult& failure = relay.failure;
+        if (failure.status == IoStatus::Interrupted) {
+            return fail(true, nullptr, {});
+        }
+        return relay.failedOnRead ? fail(false, ReadErrorText(m_request.operation), Cause(sourceName(), failure.error))
+                                  : fail(false, messages::WriteError, Cause(destinationName(), failure.error));
+    }
+    if (relay.bytesDone > relay.bytesShown) {
+        m_ui.setGaugeProgress(relay.bytesDone);
+    }
+    return GoOn;
+}
+
+// The lane's chunks are firstChunk, firstChunk + 2, ... until the source's end or a failure before
+// the lane's next chunk. The source's body and the new file's start where the kind byte leaves them.
+void FileJob::runLane(Relay& relay, std::int64_t firstChunk, std::uint8_t* chunk, const std::function<bool()>& stop)
+{
+    const bool speaksToUser = firstChunk == 0;
+    const auto sourceStart = static_cast<std::int64_t>(m_sourceOffset);
+    const auto destinationStart = static_cast<std::int64_t>(m_destinationOffset);
+    for (std::int64_t k = firstChunk;; k += 2) {
+        {
+            const std::lock_guard<std::mutex> lock(relay.mutex);
+            if (relay.over(k)) {
+                return;
+            }
+        }
+        if (speaksToUser && stop()) {
+            relay.fail(k, Stopped(), true);
+            return;
+        }
+        const std::int64_t place = k * static_cast<std::int64_t>(JobChunkSize);
+        const posix::IoResult read =
+            posix::ReadFullAt(m_files, m_sourceFd, chunk, JobChunkSize, sourceStart + place, stop);
+        if (read.status != IoStatus::Done) {
+            relay.fail(k, read, true);
+            return;
+        }
+        std::int64_t bytesDone = 0;
+        {
+            // The lane that speaks to the user still hears a stop while it waits.
+            std::unique_lock<std::mutex> lock(relay.mutex);
+            while (!relay.turnTaken.wait_for(lock, std::chrono::milliseconds(10),
+                                             [&] { return relay.turn == k || relay.over(k); })) {
+                if (speaksToUser) {
+                    lock.unlock();
+                    if (stop()) {
+                        relay.fail(k, Stopped(), true);
+                        return;
+                    }
+                    lock.lock();
+                }
+            }
+            if (relay.over(k)) {
+                return;
+            }
+        }
+        TransformChunk(relay.state, m_request.kind, direction(), *m_key, chunk, read.bytes);
+        {
+            const std::lock_guard<std::mutex> lock(relay.mutex);
+            relay.bytesDone += static_cast<std::int64_t>(read.bytes);
+            bytesDone = relay.bytesDone;
+            if (read.ended) {
+                relay.lastChunk = k;
+            }
+            relay.turn = k + 1;
+        }
+        relay.turnTaken.notify_all();
+        if (speaksToUser && bytesDone > relay.bytesShown) {
+            relay.bytesShown = bytesDone;
+            m_ui.setGaugeProgress(bytesDone);
+        }
+        if (read.bytes > 0) {
+            const posix::IoResult written =
+                posix::WriteAllAt(m_files, m_new.fd, chunk, read.bytes, destinationStart + place, stop);
+            if (written.status != IoStatus::Done) {
+                relay.fail(k, written, false);
+                return;
+            }
+        }
+        if (read.ended) {
+            return;
+        }
     }
 }
 

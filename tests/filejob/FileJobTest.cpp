@@ -6,6 +6,7 @@
 #include "filejob/Messages.h"
 #include "scramble/KindByte.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -652,7 +653,7 @@ std::vector<RoundTripCase> JobRoundTripCases()
     for (ScrambleKind kind :
          {ScrambleKind::SimpleCS, ScrambleKind::SimpleOM, ScrambleKind::KeyedCS, ScrambleKind::KeyedOM}) {
         for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2049}, JobChunkSize + 5,
-                                 2 * JobChunkSize + 3 * ScrambleBlockSize + 7}) {
+                                 2 * JobChunkSize + 3 * ScrambleBlockSize + 7, 3 * JobChunkSize}) {
             cases.push_back({kind, size});
         }
     }
@@ -757,6 +758,49 @@ TEST(FileJobTest, CancelledJobRemovesTheIncompleteDestination)
     EXPECT_EQ(ui.events.back(), "hide");
 }
 
+// A copy of several chunks that fails part way, whichever of its two lanes meets the failure:
+// the user hears why, and the existing destination and its folder are left as they were.
+struct LaterFailureCase
+{
+    const char* name;
+    int FaultyFileSystem::*fault;
+    int call;
+    const char* error;
+};
+
+class LaterFailureTest : public ::testing::TestWithParam<LaterFailureCase>
+{
+};
+
+TEST_P(LaterFailureTest, LeavesTheDestinationAsItWas)
+{
+    const LaterFailureCase& row = GetParam();
+    TempDir dir;
+    FaultyFileSystem fs;
+    fs.*row.fault = row.call;
+    WriteFile(dir.path("plain"), test::PatternBytes(5 * JobChunkSize + 100, 8));
+    const Bytes existing = test::PatternBytes(700, 9);
+    WriteFile(dir.path("out"), existing);
+    FileJobRequest request{JobOperation::KeyedScramble, ScrambleKind::KeyedCS, "une clef", dir.path("plain"),
+                           dir.path("out")};
+    ScriptedUi ui;
+    ui.answers = {true};
+    EXPECT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Quit);
+    EXPECT_EQ(ui.events.back(), std::string("error: ") + row.error);
+    EXPECT_EQ(ReadFile(dir.path("out")), existing);
+    EXPECT_EQ(test::NamesIn(dir.root()), (std::vector<std::string>{"out", "plain"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LaterFailureTest,
+    ::testing::Values(LaterFailureCase{"second_read", &FaultyFileSystem::failReadAtCall, 2, msg::ReadErrorKeyed},
+                      LaterFailureCase{"fifth_read", &FaultyFileSystem::failReadAtCall, 5, msg::ReadErrorKeyed},
+                      LaterFailureCase{"third_write", &FaultyFileSystem::failWriteAtCall, 3, msg::WriteError},
+                      LaterFailureCase{"last_write", &FaultyFileSystem::failWriteAtCall, 7, msg::WriteError},
+                      LaterFailureCase{"no_memory_at_the_fourth_read", &FaultyFileSystem::throwAtReadCall, 4,
+                                       msg::OutOfMemory}),
+    test::RowName());
+
 // A source far larger than 2 GiB, served without touching the disk: counts and the gauge must
 // not wrap.
 class HugeSource : public posix::FileSystem
@@ -765,7 +809,7 @@ public:
     static constexpr std::int64_t Size = (std::int64_t{1} << 31) + 3 * ScrambleBlockSize + 1;
     static constexpr int SourceFd = 1000;
     static constexpr int DestinationFd = 1001;
-    std::int64_t written = 0;
+    std::atomic<std::int64_t> written{0}; // both lanes of the copy add to it
 
     posix::FileInfo inspect(const std::string& path) override { return fakeInfo(path == "/huge" ? SourceFd : -1); }
     posix::FileInfo inspect(int fd) override { return fakeInfo(fd); }
@@ -788,10 +832,20 @@ public:
         m_read += static_cast<std::int64_t>(n);
         return static_cast<long>(n);
     }
+    long readSomeAt(int, void* buffer, std::size_t size, std::int64_t at) override
+    {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), Size - at));
+        std::memset(buffer, 0x5A, n);
+        return static_cast<long>(n);
+    }
     long writeSome(int, const void*, std::size_t size) override
     {
         written += static_cast<std::int64_t>(size);
         return static_cast<long>(size);
+    }
+    long writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t) override
+    {
+        return writeSome(fd, buffer, size);
     }
     bool close(int) override { return true; }
     bool setAttributes(int, mode_t) override { return true; }
@@ -803,7 +857,7 @@ private:
         if (fd == SourceFd || fd == DestinationFd) {
             info.kind = posix::PathKind::RegularFile;
             info.inode = static_cast<ino_t>(fd);
-            info.size = fd == SourceFd ? Size : written;
+            info.size = fd == SourceFd ? Size : written.load();
             info.attributes = 0644;
         }
         return info;

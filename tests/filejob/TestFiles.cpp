@@ -132,17 +132,38 @@ bool FaultyFileSystem::placeTemporary(const posix::TemporaryFile& file, const st
 
 long FaultyFileSystem::readSome(int fd, void* buffer, std::size_t size)
 {
+    return beforeRead(size) ? FileSystem::readSome(fd, buffer, size) : -1;
+}
+
+long FaultyFileSystem::readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at)
+{
+    return beforeRead(size) ? FileSystem::readSomeAt(fd, buffer, size, at) : -1;
+}
+
+long FaultyFileSystem::writeSome(int fd, const void* buffer, std::size_t size)
+{
+    return beforeWrite() ? FileSystem::writeSome(fd, buffer, size) : -1;
+}
+
+long FaultyFileSystem::writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at)
+{
+    return beforeWrite() ? FileSystem::writeSomeAt(fd, buffer, size, at) : -1;
+}
+
+bool FaultyFileSystem::beforeRead(std::size_t& size)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_reads;
     if (m_reads == throwAtReadCall) {
         throw std::bad_alloc();
     }
     if (m_reads == failReadAtCall) {
         errno = EIO;
-        return -1;
+        return false;
     }
     if (interruptEveryOtherRead && m_reads % 2 == 1) {
         errno = EINTR;
-        return -1;
+        return false;
     }
     if (maxReadSize != 0 && size > maxReadSize) {
         size = maxReadSize;
@@ -155,17 +176,18 @@ long FaultyFileSystem::readSome(int fd, void* buffer, std::size_t size)
         const std::size_t piece = m_pieces() % 4 == 0 ? m_pieces() % (3 * 1024 * 1024) : m_pieces() % 9000;
         size = std::min(size, piece + 1);
     }
-    return FileSystem::readSome(fd, buffer, size);
+    return true;
 }
 
-long FaultyFileSystem::writeSome(int fd, const void* buffer, std::size_t size)
+bool FaultyFileSystem::beforeWrite()
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_writes;
     if (m_writes == failWriteAtCall) {
         errno = ENOSPC;
-        return -1;
+        return false;
     }
-    return FileSystem::writeSome(fd, buffer, size);
+    return true;
 }
 
 bool FaultyFileSystem::close(int fd)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -73,10 +74,18 @@ public:
                         const posix::FileInfo& replacing) override;
     long readSome(int fd, void* buffer, std::size_t size) override;
     long writeSome(int fd, const void* buffer, std::size_t size) override;
+    long readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at) override;
+    long writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at) override;
     bool close(int fd) override;
     std::unique_ptr<std::uint8_t[]> allocate(std::size_t size) override;
 
 private:
+    // The faults of the next read or write, from either lane of a copy; false with errno set for
+    // one that fails.
+    bool beforeRead(std::size_t& size);
+    bool beforeWrite();
+
+    std::mutex m_mutex;
     int m_destination = -1;
     int m_reads = 0;
     int m_writes = 0;

@@ -279,6 +279,16 @@ long FileSystem::writeSome(int fd, const void* buffer, std::size_t size)
     return static_cast<long>(::write(fd, buffer, size));
 }
 
+long FileSystem::readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at)
+{
+    return static_cast<long>(::pread(fd, buffer, size, static_cast<off_t>(at)));
+}
+
+long FileSystem::writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at)
+{
+    return static_cast<long>(::pwrite(fd, buffer, size, static_cast<off_t>(at)));
+}
+
 bool FileSystem::close(int fd)
 {
     // After EINTR the descriptor is gone on Linux: retrying could close another file.
@@ -310,12 +320,16 @@ std::unique_ptr<std::uint8_t[]> FileSystem::allocate(std::size_t size)
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
 }
 
-IoResult ReadAtLeast(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, std::size_t minimum,
-                     const std::function<bool()>& stop)
+namespace {
+
+// Reads with `readSome` (a callable taking the bytes so far and returning what one call gave) until
+// at least `minimum` of at most `size` bytes are in or the source ends.
+template <typename ReadSome>
+IoResult ReadLoop(ReadSome readSome, std::size_t minimum, const std::function<bool()>& stop)
 {
     IoResult result;
     while (result.bytes < minimum) {
-        const long got = files.readSome(fd, buffer + result.bytes, size - result.bytes);
+        const long got = readSome(result.bytes);
         if (got > 0) {
             result.bytes += static_cast<std::size_t>(got);
         } else if (got == 0) {
@@ -335,17 +349,12 @@ IoResult ReadAtLeast(FileSystem& files, int fd, std::uint8_t* buffer, std::size_
     return result;
 }
 
-IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, const std::function<bool()>& stop)
-{
-    return ReadAtLeast(files, fd, buffer, size, size, stop);
-}
-
-IoResult WriteAll(FileSystem& files, int fd, const std::uint8_t* buffer, std::size_t size,
-                  const std::function<bool()>& stop)
+template <typename WriteSome>
+IoResult WriteLoop(WriteSome writeSome, std::size_t size, const std::function<bool()>& stop)
 {
     IoResult result;
     while (result.bytes < size) {
-        const long put = files.writeSome(fd, buffer + result.bytes, size - result.bytes);
+        const long put = writeSome(result.bytes);
         if (put > 0) {
             result.bytes += static_cast<std::size_t>(put);
         } else if (put < 0 && errno == EINTR) {
@@ -361,6 +370,45 @@ IoResult WriteAll(FileSystem& files, int fd, const std::uint8_t* buffer, std::si
         }
     }
     return result;
+}
+
+} // namespace
+
+IoResult ReadAtLeast(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, std::size_t minimum,
+                     const std::function<bool()>& stop)
+{
+    return ReadLoop([&](std::size_t done) { return files.readSome(fd, buffer + done, size - done); }, minimum, stop);
+}
+
+IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, const std::function<bool()>& stop)
+{
+    return ReadAtLeast(files, fd, buffer, size, size, stop);
+}
+
+IoResult WriteAll(FileSystem& files, int fd, const std::uint8_t* buffer, std::size_t size,
+                  const std::function<bool()>& stop)
+{
+    return WriteLoop([&](std::size_t done) { return files.writeSome(fd, buffer + done, size - done); }, size, stop);
+}
+
+IoResult ReadFullAt(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, std::int64_t at,
+                    const std::function<bool()>& stop)
+{
+    return ReadLoop(
+        [&](std::size_t done) {
+            return files.readSomeAt(fd, buffer + done, size - done, at + static_cast<std::int64_t>(done));
+        },
+        size, stop);
+}
+
+IoResult WriteAllAt(FileSystem& files, int fd, const std::uint8_t* buffer, std::size_t size, std::int64_t at,
+                    const std::function<bool()>& stop)
+{
+    return WriteLoop(
+        [&](std::size_t done) {
+            return files.writeSomeAt(fd, buffer + done, size - done, at + static_cast<std::int64_t>(done));
+        },
+        size, stop);
 }
 
 std::string ErrorPhrase(int error)

@@ -95,6 +95,9 @@ public:
     // One system call each: bytes moved, or -1 with errno set.
     virtual long readSome(int fd, void* buffer, std::size_t size);
     virtual long writeSome(int fd, const void* buffer, std::size_t size);
+    // The same at a place in a file, leaving the file's position alone; safe from two threads.
+    virtual long readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at);
+    virtual long writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at);
     virtual bool close(int fd);
 
     // Gives an open file these permission bits.
@@ -137,6 +140,12 @@ IoResult ReadFull(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t s
 // Writes all `size` bytes, going on after short writes.
 IoResult WriteAll(FileSystem& files, int fd, const std::uint8_t* buffer, std::size_t size,
                   const std::function<bool()>& stop = {});
+
+// ReadFull and WriteAll at a place in a file.
+IoResult ReadFullAt(FileSystem& files, int fd, std::uint8_t* buffer, std::size_t size, std::int64_t at,
+                    const std::function<bool()>& stop = {});
+IoResult WriteAllAt(FileSystem& files, int fd, const std::uint8_t* buffer, std::size_t size, std::int64_t at,
+                    const std::function<bool()>& stop = {});
 
 // A short French phrase for an errno value ("permission refusée", "disque plein"), for messages
 // that say why; never the system's English text.
