@@ -74,18 +74,21 @@ bool EndsWithSeparator(const std::string& path)
     return !path.empty() && path.back() == '/';
 }
 
-// The chunk at the start of a buffer of PageBytes + JobChunkSize bytes: its first page boundary.
-// The system copies between a chunk and the file's pages fastest when both are aligned alike.
+// A chunk's place in a buffer: its first page boundary at least a byte in, so that a buffer of
+// PageBytes + JobChunkSize bytes holds the chunk and one byte before it. The system copies between
+// a chunk and the file's pages fastest when both are aligned alike.
 std::uint8_t* AlignedChunk(std::uint8_t* buffer)
 {
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
-    return buffer + (PageBytes - start % PageBytes) % PageBytes;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer + 1);
+    return buffer + 1 + (PageBytes - start % PageBytes) % PageBytes;
 }
 
 // What the two lanes of a copy from file to file share. Chunk k is the body's bytes from k times
 // JobChunkSize on; one lane takes the even chunks, the other the odd ones. Each reads its chunk,
 // transforms it when its turn comes (the transform's state goes from chunk to chunk in order) and
-// writes it, so that one lane's reads and writes run while the other's do.
+// writes it, so that one lane's reads and writes run while the other's do. When the new file starts
+// with a kind byte, each chunk's last byte goes out with the next chunk, so that every write but the
+// first starts on a page boundary of the new file.
 struct Relay
 {
     static constexpr std::int64_t NoChunk = std::numeric_limits<std::int64_t>::max();
@@ -109,8 +112,9 @@ struct Relay
 
     std::mutex mutex;
     std::condition_variable turnTaken;
-    TransformState state;  // touched only by the lane whose turn it is
-    std::int64_t turn = 0; // the next chunk to transform
+    TransformState state;         // touched only by the lane whose turn it is, as carriedByte is
+    std::uint8_t carriedByte = 0; // the last byte of the chunk transformed last
+    std::int64_t turn = 0;        // the next chunk to transform
     std::int64_t bytesDone = 0;
     std::int64_t bytesShown = 0; // the gauge's place; only the lane that speaks to the user moves it
     std::int64_t lastChunk = NoChunk;
@@ -565,6 +569,7 @@ void FileJob::runLane(Relay& relay, std::int64_t firstChunk, std::uint8_t* chunk
     const bool speaksToUser = firstChunk == 0;
     const auto sourceStart = static_cast<std::int64_t>(m_sourceOffset);
     const auto destinationStart = static_cast<std::int64_t>(m_destinationOffset);
+    const bool holdsLastByte = destinationStart != 0;
     for (std::int64_t k = firstChunk;; k += 2) {
         {
             const std::lock_guard<std::mutex> lock(relay.mutex);
@@ -603,6 +608,15 @@ void FileJob::runLane(Relay& relay, std::int64_t firstChunk, std::uint8_t* chunk
             }
         }
         TransformChunk(relay.state, m_request.kind, direction(), *m_key, chunk, read.bytes);
+        // The byte before the chunk is the previous chunk's last one, which its lane kept back.
+        const std::size_t before = holdsLastByte && k > 0 ? 1 : 0;
+        if (before != 0) {
+            chunk[-1] = relay.carriedByte;
+        }
+        if (read.bytes > 0) {
+            relay.carriedByte = chunk[read.bytes - 1];
+        }
+        const std::size_t keptBack = holdsLastByte && !read.ended ? 1 : 0;
         {
             const std::lock_guard<std::mutex> lock(relay.mutex);
             relay.bytesDone += static_cast<std::int64_t>(read.bytes);
@@ -617,9 +631,10 @@ void FileJob::runLane(Relay& relay, std::int64_t firstChunk, std::uint8_t* chunk
             relay.bytesShown = bytesDone;
             m_ui.setGaugeProgress(bytesDone);
         }
-        if (read.bytes > 0) {
+        if (before + read.bytes > keptBack) {
             const posix::IoResult written =
-                posix::WriteAllAt(m_files, m_new.fd, chunk, read.bytes, destinationStart + place, stop);
+                posix::WriteAllAt(m_files, m_new.fd, chunk - before, before + read.bytes - keptBack,
+                                  destinationStart + place - static_cast<std::int64_t>(before), stop);
             if (written.status != IoStatus::Done) {
                 relay.fail(k, written, false);
                 return;

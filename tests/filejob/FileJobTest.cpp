@@ -834,7 +834,8 @@ public:
     }
     long readSomeAt(int, void* buffer, std::size_t size, std::int64_t at) override
     {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), Size - at));
+        const std::int64_t left = std::max<std::int64_t>(Size - at, 0); // nothing past the end, as pread
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), left));
         std::memset(buffer, 0x5A, n);
         return static_cast<long>(n);
     }
