@@ -758,6 +758,39 @@ TEST(FileJobTest, CancelledJobRemovesTheIncompleteDestination)
     EXPECT_EQ(ui.events.back(), "hide");
 }
 
+// Once the user asks to stop, every read and write is interrupted, as a stopping signal makes them
+// in the command-line tool: the helper lane must hear of the stop from the job's thread and give up.
+class StoppingUi : public ScriptedUi
+{
+public:
+    explicit StoppingUi(std::atomic<bool>& interruptAll) : m_interruptAll(interruptAll) {}
+    bool cancelRequested() override
+    {
+        const bool cancel = ScriptedUi::cancelRequested();
+        if (cancel) {
+            m_interruptAll = true;
+        }
+        return cancel;
+    }
+
+private:
+    std::atomic<bool>& m_interruptAll;
+};
+
+TEST(FileJobTest, StopReachesTheHelperLaneWhoseCallsAreInterrupted)
+{
+    TempDir dir;
+    FaultyFileSystem fs;
+    WriteFile(dir.path("plain"), test::PatternBytes(6 * JobChunkSize, 7));
+    FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleOM, "", dir.path("plain"),
+                           dir.path("out")};
+    StoppingUi ui(fs.interruptAll);
+    ui.cancelAfterProgressCalls = 1;
+    EXPECT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Cancelled);
+    EXPECT_EQ(test::NamesIn(dir.root()), std::vector<std::string>{"plain"});
+    EXPECT_EQ(ui.events.back(), "hide");
+}
+
 // A copy of several chunks that fails part way, whichever of its two lanes meets the failure:
 // the user hears why, and the existing destination and its folder are left as they were.
 struct LaterFailureCase

@@ -154,6 +154,10 @@ bool FaultyFileSystem::beforeRead(std::size_t& size)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_reads;
+    if (interruptAll) {
+        errno = EINTR;
+        return false;
+    }
     if (m_reads == throwAtReadCall) {
         throw std::bad_alloc();
     }
@@ -183,6 +187,10 @@ bool FaultyFileSystem::beforeWrite()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_writes;
+    if (interruptAll) {
+        errno = EINTR;
+        return false;
+    }
     if (m_writes == failWriteAtCall) {
         errno = ENOSPC;
         return false;

@@ -5,6 +5,7 @@
 #include "filejob/JobUi.h"
 #include "platform/posix/FileSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -63,8 +64,9 @@ public:
     int failWriteAtCall = 0;     // 1-based call of writeSome that fails with ENOSPC; 0 never
     std::size_t maxReadSize = 0; // when set, reads return at most this many bytes
     bool interruptEveryOtherRead = false;
-    unsigned randomReadSeed = 0;       // when set, each read returns a random number of bytes, as a pipe does
-    std::function<void()> beforePlace; // runs just before the new file is put in place
+    std::atomic<bool> interruptAll{false}; // every read and write interrupted, as after a stopping signal
+    unsigned randomReadSeed = 0;           // when set, each read returns a random number of bytes, as a pipe does
+    std::function<void()> beforePlace;     // runs just before the new file is put in place
 
     int replaceBlocker(const std::string& path) override;
     int openForReading(const std::string& path) override;
