@@ -93,9 +93,12 @@ TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
     QTimer timer2;
     timer2.setInterval(1ms);
     QObject::connect(&timer2, &QTimer::timeout, [&] {
-        const long before = observe("before the tick");
+        observe("before the tick");
+        // The tune may end between that look and the tick's own: whether the tick played it again
+        // is what the player was told.
+        const int startsBefore = mt::PlayerStarts();
         music.restartIfEnded();
-        if (before == length) {
+        if (mt::PlayerStarts() != startsBefore) {
             ++restarts; // the tick played the tune again
             last = player.position();
             halted = -1;
@@ -132,6 +135,11 @@ TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
     EXPECT_EQ(mt::RefusedPlayerCommands(), refusedBefore);
 
     if (halted < 0) {
+        // A restart may have played the tune while it was paused; resuming first makes the pause
+        // command halt it.
+        if (music.pauseMarked()) {
+            command(&BackgroundMusic::togglePause, false);
+        }
         command(&BackgroundMusic::togglePause, true);
     }
     mt::Pause(20ms);

@@ -16,6 +16,7 @@
 namespace {
 
 std::atomic<int> refusedPlayerCommands{0}; // the stop at a tune's end comes from the audio thread
+std::atomic<int> playerStarts{0};
 
 int Counted(int result)
 {
@@ -40,7 +41,11 @@ int __wrap_fluid_player_seek(fluid_player_t* player, int ticks)
 
 int __wrap_fluid_player_play(fluid_player_t* player)
 {
-    return Counted(__real_fluid_player_play(player));
+    const int result = Counted(__real_fluid_player_play(player));
+    if (result == FLUID_OK) {
+        playerStarts.fetch_add(1);
+    }
+    return result;
 }
 
 int __wrap_fluid_player_stop(fluid_player_t* player)
@@ -54,6 +59,11 @@ namespace vortan::musictest {
 int RefusedPlayerCommands()
 {
     return refusedPlayerCommands.load();
+}
+
+int PlayerStarts()
+{
+    return playerStarts.load();
 }
 
 platform::MediaPlayer::Options FileOutput(const std::string& wav)

@@ -31,6 +31,8 @@ void Pause(std::chrono::milliseconds duration);
 // tests link the device's calls to them through a counter (see CMakeLists.txt), since the device
 // itself drops a refused command unreported.
 int RefusedPlayerCommands();
+// How many times FluidSynth's player has started playing in this process, through the same counter.
+int PlayerStarts();
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path); // empty when it cannot be read
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
