@@ -744,16 +744,23 @@ TEST(FileJobTest, DestinationNeverTakesSetuidSetgidOrStickyBits)
     }
 }
 
+// Scrambles "plain", a source of `chunks` whole chunks, into "out" with `kind`; `ui` asks to stop
+// after its first progress report.
+JobOutcome RunStoppedScramble(const TempDir& dir, FaultyFileSystem& fs, ScriptedUi& ui, std::size_t chunks,
+                              ScrambleKind kind)
+{
+    WriteFile(dir.path("plain"), test::PatternBytes(chunks * JobChunkSize, static_cast<unsigned>(chunks) + 2));
+    FileJobRequest request{JobOperation::SimpleScramble, kind, "", dir.path("plain"), dir.path("out")};
+    ui.cancelAfterProgressCalls = 1;
+    return RunOkCommand(request, ui, fs);
+}
+
 TEST(FileJobTest, CancelledJobRemovesTheIncompleteDestination)
 {
     TempDir dir;
     FaultyFileSystem fs;
-    WriteFile(dir.path("plain"), test::PatternBytes(3 * JobChunkSize, 5));
-    FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleCS, "", dir.path("plain"),
-                           dir.path("out")};
     ScriptedUi ui;
-    ui.cancelAfterProgressCalls = 1;
-    EXPECT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Cancelled);
+    EXPECT_EQ(RunStoppedScramble(dir, fs, ui, 3, ScrambleKind::SimpleCS), JobOutcome::Cancelled);
     EXPECT_FALSE(ReadFile(dir.path("out")));
     EXPECT_EQ(ui.events.back(), "hide");
 }
@@ -781,12 +788,8 @@ TEST(FileJobTest, StopReachesTheHelperLaneWhoseCallsAreInterrupted)
 {
     TempDir dir;
     FaultyFileSystem fs;
-    WriteFile(dir.path("plain"), test::PatternBytes(6 * JobChunkSize, 7));
-    FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleOM, "", dir.path("plain"),
-                           dir.path("out")};
     StoppingUi ui(fs.interruptAll);
-    ui.cancelAfterProgressCalls = 1;
-    EXPECT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Cancelled);
+    EXPECT_EQ(RunStoppedScramble(dir, fs, ui, 6, ScrambleKind::SimpleOM), JobOutcome::Cancelled);
     EXPECT_EQ(test::NamesIn(dir.root()), std::vector<std::string>{"plain"});
     EXPECT_EQ(ui.events.back(), "hide");
 }
