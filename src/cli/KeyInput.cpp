@@ -75,6 +75,23 @@ KeyResult KeyFileFailure(const std::string& path, int error)
     return Refuse("Impossible de lire " + what + " : " + posix::ErrorPhrase(error) + ".");
 }
 
+// Why a prompt's answer gives no key, or nothing when a line was typed. Ctrl-D is how the user
+// gives up at a prompt: the job stops there, and what was typed before it is not taken as a key.
+std::optional<KeyResult> NoKeyFrom(const Terminal::Answer& answer)
+{
+    switch (answer.status) {
+    case Terminal::Answer::Status::Line:
+        return std::nullopt;
+    case Terminal::Answer::Status::End:
+        return Refuse("Saisie de la clef interrompue : aucune clef n'a été donnée.");
+    case Terminal::Answer::Status::Stopped:
+        return Stopped();
+    case Terminal::Answer::Status::Failed:
+        break;
+    }
+    return Refuse("Impossible de lire la clef sur le terminal.");
+}
+
 } // namespace
 
 std::string_view WithoutFinalLineBreak(std::string_view text)
@@ -147,19 +164,13 @@ KeyResult AskKey(bool confirm)
     }
     const auto ask = [&terminal](const char* prompt) { return terminal->ask(prompt, true); };
     const Terminal::Answer first = ask("Clef : ");
-    if (first.status == Terminal::Answer::Status::Stopped) {
-        return Stopped();
-    }
-    if (first.status == Terminal::Answer::Status::Failed) {
-        return Refuse("Impossible de lire la clef sur le terminal.");
+    if (std::optional<KeyResult> noKey = NoKeyFrom(first)) {
+        return std::move(*noKey);
     }
     if (confirm) {
         const Terminal::Answer second = ask("Confirmez la clef : ");
-        if (second.status == Terminal::Answer::Status::Stopped) {
-            return Stopped();
-        }
-        if (second.status == Terminal::Answer::Status::Failed) {
-            return Refuse("Impossible de lire la clef sur le terminal.");
+        if (std::optional<KeyResult> noKey = NoKeyFrom(second)) {
+            return std::move(*noKey);
         }
         if (second.text != first.text) {
             return Refuse("Les deux clefs ne sont pas identiques !");

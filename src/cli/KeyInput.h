@@ -30,7 +30,8 @@ KeyResult KeyFromUtf8(std::string_view text);
 // The key stored in the file at `path`, "-" for standard input.
 KeyResult ReadKeyFile(const std::string& path);
 
-// Asks on the terminal, without echo; twice when `confirm`, and both must match.
+// Asks on the terminal, without echo; twice when `confirm`, and both must match. End of input (Ctrl-D)
+// at either prompt refuses: no key was given.
 KeyResult AskKey(bool confirm);
 
 } // namespace vortan::cli

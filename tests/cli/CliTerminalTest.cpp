@@ -96,10 +96,14 @@ struct PromptRow
     JobDirection direction;
     std::vector<std::pair<std::string, std::string>> script; // what to wait for, then what to type
     int exitCode;
-    std::string says; // part of standard error when the job does not run
+    std::string says;       // part of standard error when the job does not run
+    std::string notShown{}; // what the terminal must not show; nothing checked when empty
 
     friend void PrintTo(const PromptRow& row, std::ostream* os) { *os << row.name; }
 };
+
+// A Ctrl-D at a key prompt gives up the job.
+const std::string KeyNotGiven = "Saisie de la clef interrompue : aucune clef n'a été donnée.";
 
 class CliKeyPrompt : public ::testing::TestWithParam<PromptRow>
 {
@@ -130,6 +134,10 @@ TEST_P(CliKeyPrompt, AsksWithoutEchoAndRestoresIt)
     } else {
         EXPECT_TRUE(Contains(outcome.err, row.says)) << outcome.err;
         EXPECT_FALSE(Exists(dir.path("out")));
+        EXPECT_EQ(NamesIn(dir.path(".")), std::vector<std::string>{"source"}) << "a refused job left a file";
+    }
+    if (!row.notShown.empty()) {
+        EXPECT_FALSE(Contains(terminal.shown(), row.notShown)) << "terminal shows: " << terminal.shown();
     }
     EXPECT_FALSE(Contains(terminal.shown(), "ab")) << "typed key shown: " << terminal.shown();
     EXPECT_TRUE(terminal.echoOn());
@@ -156,6 +164,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{"Clef : ", Key + "\n"}, {"Confirmez la clef : ", "abd\n"}},
                                 1,
                                 "Les deux clefs ne sont pas identiques !"},
+                      // The whole key typed before Ctrl-D is still not taken.
+                      PromptRow{"CtrlDAtTheFirstPromptWhenScrambling",
+                                JobDirection::Scramble,
+                                {{"Clef : ", Key + "\x04"}},
+                                1,
+                                KeyNotGiven,
+                                "Confirmez"},
+                      PromptRow{"CtrlDAtTheFirstPromptWhenUnscrambling",
+                                JobDirection::Unscramble,
+                                {{"Clef : ", Key + "\x04"}},
+                                1,
+                                KeyNotGiven},
+                      PromptRow{"CtrlDOnAnEmptyKey", JobDirection::Unscramble, {{"Clef : ", "\x04"}}, 1, KeyNotGiven},
+                      PromptRow{"CtrlDAtTheConfirmation",
+                                JobDirection::Scramble,
+                                {{"Clef : ", Key + "\n"}, {"Confirmez la clef : ", Key + "\x04"}},
+                                1,
+                                KeyNotGiven},
                       PromptRow{"CtrlCAtTheFirstPrompt", JobDirection::Scramble, {{"Clef : ", "\x03"}}, 130, ""},
                       PromptRow{"CtrlCAtTheConfirmation",
                                 JobDirection::Scramble,
