@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vortan::clitest {
 namespace {
@@ -65,18 +66,66 @@ struct HostileRow
 {
     std::string name;
     // Makes the files of the case in `dir`.
-    std::function<void(const TempDir& dir)> setUp;
+    std::function<void(const TempDir& dir)> makeFiles;
     // "@name" stands for that file of the case's folder.
     std::vector<std::string> arguments;
-    int exitCode;
-    std::vector<std::string> says;   // parts of standard error
-    std::vector<std::string> kept;   // files that must stay exactly as set up
-    std::vector<std::string> absent; // files that must not exist afterwards
+    int exitCode = 0;
+    std::vector<std::string> errorParts; // parts of standard error
+    std::vector<std::string> kept;       // files that must stay exactly as set up
+    std::vector<std::string> absent;     // files that must not exist afterwards
     rlim_t fileSizeLimit = RLIM_INFINITY;
-    std::function<void(const TempDir& dir)> check = {}; // what else must hold
+    std::function<void(const TempDir& dir)> check; // what else must hold
+
+    HostileRow& setUp(std::function<void(const TempDir& dir)> files)
+    {
+        makeFiles = std::move(files);
+        return *this;
+    }
+    HostileRow& runs(std::vector<std::string> words)
+    {
+        arguments = std::move(words);
+        return *this;
+    }
+    HostileRow& exits(int code)
+    {
+        exitCode = code;
+        return *this;
+    }
+    HostileRow& says(std::vector<std::string> parts)
+    {
+        errorParts = std::move(parts);
+        return *this;
+    }
+    HostileRow& keeps(std::vector<std::string> names)
+    {
+        kept = std::move(names);
+        return *this;
+    }
+    HostileRow& removes(std::vector<std::string> names)
+    {
+        absent = std::move(names);
+        return *this;
+    }
+    HostileRow& limitingFileSize(rlim_t bytes)
+    {
+        fileSizeLimit = bytes;
+        return *this;
+    }
+    HostileRow& checking(std::function<void(const TempDir& dir)> more)
+    {
+        check = std::move(more);
+        return *this;
+    }
 
     friend void PrintTo(const HostileRow& row, std::ostream* os) { *os << row.name; }
 };
+
+HostileRow Hostile(std::string name)
+{
+    HostileRow row;
+    row.name = std::move(name);
+    return row;
+}
 
 class CliHostile : public ::testing::TestWithParam<HostileRow>
 {
@@ -86,7 +135,7 @@ TEST_P(CliHostile, LosesNothingAndSaysWhy)
 {
     const HostileRow& row = GetParam();
     const TempDir dir;
-    row.setUp(dir);
+    row.makeFiles(dir);
     std::map<std::string, FileState> before;
     for (const std::string& name : row.kept) {
         before[name] = StateOf(dir.path(name));
@@ -107,7 +156,7 @@ TEST_P(CliHostile, LosesNothingAndSaysWhy)
 
     EXPECT_EQ(outcome.signal, 0) << "killed by signal " << outcome.signal;
     EXPECT_EQ(outcome.exitCode, row.exitCode) << outcome.err;
-    for (const std::string& part : row.says) {
+    for (const std::string& part : row.errorParts) {
         EXPECT_TRUE(Contains(outcome.err, part)) << "missing « " << part << " » in: " << outcome.err;
     }
     for (const char* english : {"No such", "Permission denied", "File too large", "Read-only", "Is a directory"}) {
@@ -150,116 +199,102 @@ std::vector<HostileRow> HostileRows()
 {
     const std::string kindByte(1, NotASimpleCsKindByte());
     return {
-        {"WrongKindKeepsTheFileAgreedToReplace",
-         [kindByte](const TempDir& dir) {
-             Plain(dir);
-             WriteFile(dir.path("source"), kindByte + RandomBytes(5000, 2));
-         },
-         {"unscramble", "--kind", "simple-cs", "--force", "@source", "@old"},
-         1,
-         {messages::WrongFormat},
-         {"old", "source"},
-         {}},
-        {"FileSizeLimitIsAWriteErrorNotADeath",
-         Plain,
-         {"scramble", "--kind", "simple-om", "@plain", "@out"},
-         1,
-         {"Erreur survenue lors de l'écriture ! « ", "out » : fichier trop grand."},
-         {"plain"},
-         {"out"},
-         64 * 1024},
-        {"FileSizeLimitKeepsTheOldFile",
-         Plain,
-         {"scramble", "--kind", "keyed-om", "--key-file", "@key", "--force", "@plain", "@old"},
-         1,
-         {"fichier trop grand"},
-         {"plain", "old", "key"},
-         {},
-         64 * 1024},
-        {"SetuidSourceGivesAPlainFile",
-         [](const TempDir& dir) {
-             Plain(dir);
-             ::chmod(dir.path("plain").c_str(), 04755);
-         },
-         {"scramble", "--kind", "simple-cs", "@plain", "@out"},
-         0,
-         {},
-         {"plain"},
-         {},
-         RLIM_INFINITY,
-         [](const TempDir& dir) { EXPECT_EQ(ModeOf(dir.path("out")) & 07777, 0755u); }},
-        {"LinkIsReplacedAndItsProtectedTargetKept",
-         [](const TempDir& dir) {
-             Plain(dir);
-             WriteFile(dir.path("target"), "protected");
-             ::chmod(dir.path("target").c_str(), 0444);
-             ::symlink(dir.path("target").c_str(), dir.path("link").c_str());
-         },
-         {"scramble", "--kind", "simple-om", "--force", "@plain", "@link"},
-         0,
-         {},
-         {"target"},
-         {},
-         RLIM_INFINITY,
-         [](const TempDir& dir) { EXPECT_TRUE(S_ISREG(ModeOf(dir.path("link")))); }},
-        {"KeyFileAsDestination",
-         Plain,
-         {"scramble", "--kind", "keyed-cs", "--key-file", "@key", "--force", "@plain", "@key"},
-         1,
-         {messages::DestinationIsKeyFile},
-         {"key", "plain"},
-         {}},
-        {"LinkToTheKeyFileAsDestination",
-         [](const TempDir& dir) {
-             Plain(dir);
-             ::symlink(dir.path("key").c_str(), dir.path("link").c_str());
-         },
-         {"unscramble", "--kind", "keyed-om", "--key-file", "@key", "--force", "@plain", "@link"},
-         1,
-         {messages::DestinationIsKeyFile},
-         {"key", "link"},
-         {}},
-        {"HardLinkOfTheKeyFileAsDestination",
-         [](const TempDir& dir) {
-             Plain(dir);
-             ::link(dir.path("key").c_str(), dir.path("other-name").c_str());
-         },
-         {"scramble", "--kind", "keyed-om", "--key-file", "@key", "--force", "@plain", "@other-name"},
-         1,
-         {messages::DestinationIsKeyFile},
-         {"key", "other-name"},
-         {}},
-        {"KeyWithNulCharacters",
-         [](const TempDir& dir) {
-             Plain(dir);
-             WriteFile(dir.path("nul-key"), std::string("\0\0\0", 3));
-         },
-         {"scramble", "--kind", "keyed-cs", "--key-file", "@nul-key", "@plain", "@out"},
-         1,
-         {"caractère nul"},
-         {"plain"},
-         {"out"}},
-        {"DestinationFolderMissing",
-         Plain,
-         {"scramble", "--kind", "simple-cs", "@plain", "@nowhere/out"},
-         1,
-         {messages::WriteError, "nowhere/out » : fichier ou dossier introuvable."},
-         {"plain"},
-         {}},
-        {"SourceIsAFolder",
-         Plain,
-         {"scramble", "--kind", "simple-cs", "@dir", "@out"},
-         1,
-         {messages::SourceMissing, "dir » : c'est un dossier."},
-         {},
-         {"out"}},
-        {"SourceMissing",
-         Plain,
-         {"scramble", "--kind", "simple-cs", "@nothing", "@out"},
-         1,
-         {"nothing » : fichier ou dossier introuvable."},
-         {},
-         {"out"}},
+        Hostile("WrongKindKeepsTheFileAgreedToReplace")
+            .setUp([kindByte](const TempDir& dir) {
+                Plain(dir);
+                WriteFile(dir.path("source"), kindByte + RandomBytes(5000, 2));
+            })
+            .runs({"unscramble", "--kind", "simple-cs", "--force", "@source", "@old"})
+            .exits(1)
+            .says({messages::WrongFormat})
+            .keeps({"old", "source"}),
+        Hostile("FileSizeLimitIsAWriteErrorNotADeath")
+            .setUp(Plain)
+            .runs({"scramble", "--kind", "simple-om", "@plain", "@out"})
+            .limitingFileSize(64 * 1024)
+            .exits(1)
+            .says({"Erreur survenue lors de l'écriture ! « ", "out » : fichier trop grand."})
+            .keeps({"plain"})
+            .removes({"out"}),
+        Hostile("FileSizeLimitKeepsTheOldFile")
+            .setUp(Plain)
+            .runs({"scramble", "--kind", "keyed-om", "--key-file", "@key", "--force", "@plain", "@old"})
+            .limitingFileSize(64 * 1024)
+            .exits(1)
+            .says({"fichier trop grand"})
+            .keeps({"plain", "old", "key"}),
+        Hostile("SetuidSourceGivesAPlainFile")
+            .setUp([](const TempDir& dir) {
+                Plain(dir);
+                ::chmod(dir.path("plain").c_str(), 04755);
+            })
+            .runs({"scramble", "--kind", "simple-cs", "@plain", "@out"})
+            .exits(0)
+            .keeps({"plain"})
+            .checking([](const TempDir& dir) { EXPECT_EQ(ModeOf(dir.path("out")) & 07777, 0755u); }),
+        Hostile("LinkIsReplacedAndItsProtectedTargetKept")
+            .setUp([](const TempDir& dir) {
+                Plain(dir);
+                WriteFile(dir.path("target"), "protected");
+                ::chmod(dir.path("target").c_str(), 0444);
+                ::symlink(dir.path("target").c_str(), dir.path("link").c_str());
+            })
+            .runs({"scramble", "--kind", "simple-om", "--force", "@plain", "@link"})
+            .exits(0)
+            .keeps({"target"})
+            .checking([](const TempDir& dir) { EXPECT_TRUE(S_ISREG(ModeOf(dir.path("link")))); }),
+        Hostile("KeyFileAsDestination")
+            .setUp(Plain)
+            .runs({"scramble", "--kind", "keyed-cs", "--key-file", "@key", "--force", "@plain", "@key"})
+            .exits(1)
+            .says({messages::DestinationIsKeyFile})
+            .keeps({"key", "plain"}),
+        Hostile("LinkToTheKeyFileAsDestination")
+            .setUp([](const TempDir& dir) {
+                Plain(dir);
+                ::symlink(dir.path("key").c_str(), dir.path("link").c_str());
+            })
+            .runs({"unscramble", "--kind", "keyed-om", "--key-file", "@key", "--force", "@plain", "@link"})
+            .exits(1)
+            .says({messages::DestinationIsKeyFile})
+            .keeps({"key", "link"}),
+        Hostile("HardLinkOfTheKeyFileAsDestination")
+            .setUp([](const TempDir& dir) {
+                Plain(dir);
+                ::link(dir.path("key").c_str(), dir.path("other-name").c_str());
+            })
+            .runs({"scramble", "--kind", "keyed-om", "--key-file", "@key", "--force", "@plain", "@other-name"})
+            .exits(1)
+            .says({messages::DestinationIsKeyFile})
+            .keeps({"key", "other-name"}),
+        Hostile("KeyWithNulCharacters")
+            .setUp([](const TempDir& dir) {
+                Plain(dir);
+                WriteFile(dir.path("nul-key"), std::string("\0\0\0", 3));
+            })
+            .runs({"scramble", "--kind", "keyed-cs", "--key-file", "@nul-key", "@plain", "@out"})
+            .exits(1)
+            .says({"caractère nul"})
+            .keeps({"plain"})
+            .removes({"out"}),
+        Hostile("DestinationFolderMissing")
+            .setUp(Plain)
+            .runs({"scramble", "--kind", "simple-cs", "@plain", "@nowhere/out"})
+            .exits(1)
+            .says({messages::WriteError, "nowhere/out » : fichier ou dossier introuvable."})
+            .keeps({"plain"}),
+        Hostile("SourceIsAFolder")
+            .setUp(Plain)
+            .runs({"scramble", "--kind", "simple-cs", "@dir", "@out"})
+            .exits(1)
+            .says({messages::SourceMissing, "dir » : c'est un dossier."})
+            .removes({"out"}),
+        Hostile("SourceMissing")
+            .setUp(Plain)
+            .runs({"scramble", "--kind", "simple-cs", "@nothing", "@out"})
+            .exits(1)
+            .says({"nothing » : fichier ou dossier introuvable."})
+            .removes({"out"}),
     };
 }
 
