@@ -80,11 +80,11 @@ ReadResult ReadUpTo(int fd, std::size_t limit)
     }
 }
 
-int StoppableFileSystem::openForReading(const std::string& path)
+posix::Opened StoppableFileSystem::openForReading(const std::string& path)
 {
-    const int fd = FileSystem::openForReading(path);
-    rememberIfRegular(fd);
-    return fd;
+    const posix::Opened opened = FileSystem::openForReading(path);
+    rememberIfRegular(opened.fd);
+    return opened;
 }
 
 posix::TemporaryFile StoppableFileSystem::createTemporary(const std::string& destination)
@@ -123,7 +123,7 @@ bool StoppableFileSystem::goOn(int fd, short events) const
     return true;
 }
 
-bool StoppableFileSystem::close(int fd)
+posix::Status StoppableFileSystem::close(int fd)
 {
     m_regularFiles.erase(std::remove(m_regularFiles.begin(), m_regularFiles.end(), fd), m_regularFiles.end());
     return FileSystem::close(fd);

@@ -39,13 +39,13 @@ ReadResult ReadUpTo(int fd, std::size_t limit);
 class StoppableFileSystem : public posix::FileSystem
 {
 public:
-    int openForReading(const std::string& path) override;
+    posix::Opened openForReading(const std::string& path) override;
     posix::TemporaryFile createTemporary(const std::string& destination) override;
     long readSome(int fd, void* buffer, std::size_t size) override;
     long writeSome(int fd, const void* buffer, std::size_t size) override;
     long readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at) override;
     long writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at) override;
-    bool close(int fd) override;
+    posix::Status close(int fd) override;
 
 private:
     // Whether a read or write on `fd` may wait for long: it may unless `fd` is a regular file

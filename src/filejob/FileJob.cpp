@@ -1,24 +1,20 @@
 #include "FileJob.h"
 
 #include "Messages.h"
+#include "ReadAhead.h"
 #include "scramble/KindByte.h"
 #include "scramble/Transform.h"
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <functional>
-#include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <optional>
+#include <utility>
 
 namespace vortan {
 
@@ -74,63 +70,39 @@ bool EndsWithSeparator(const std::string& path)
     return !path.empty() && path.back() == '/';
 }
 
-// A chunk's place in a buffer: its first page boundary at least a byte in, so that a buffer of
-// PageBytes + JobChunkSize bytes holds the chunk and one byte before it. The system copies between
-// a chunk and the file's pages fastest when both are aligned alike.
-std::uint8_t* AlignedChunk(std::uint8_t* buffer)
+// Room before a piece's bytes in the job's buffers: for the bytes of a partial block carried over
+// from the piece before, and before those for the transformed bytes held back from the last write.
+constexpr std::size_t RoomBefore = ScrambleBlockSize + PageBytes;
+// A buffer of the job: the room, a chunk from a page boundary, and the slack to find that boundary.
+constexpr std::size_t JobBufferSize = RoomBefore + JobChunkSize + PageBytes;
+
+// Where a piece's bytes start in a buffer of JobBufferSize bytes: the first page boundary at least
+// RoomBefore bytes in. The system copies between a buffer and the file's pages fastest when both
+// are aligned alike.
+std::uint8_t* PieceStart(std::uint8_t* buffer)
 {
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer + 1);
-    return buffer + 1 + (PageBytes - start % PageBytes) % PageBytes;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer + RoomBefore);
+    return buffer + RoomBefore + (PageBytes - start % PageBytes) % PageBytes;
 }
 
-// What the two lanes of a copy from file to file share. Chunk k is the body's bytes from k times
-// JobChunkSize on; one lane takes the even chunks, the other the odd ones. Each reads its chunk,
-// transforms it when its turn comes (the transform's state goes from chunk to chunk in order) and
-// writes it, so that one lane's reads and writes run while the other's do. When the new file starts
-// with a kind byte, each chunk's last byte goes out with the next chunk, so that every write but the
-// first starts on a page boundary of the new file.
-struct Relay
+// The bytes that wait between one piece of the source and the next: source bytes short of a
+// whole block, and transformed bytes held back so that the next write ends on a page boundary.
+struct Leftovers
 {
-    static constexpr std::int64_t NoChunk = std::numeric_limits<std::int64_t>::max();
-
-    // Whether chunk k comes after the end: the source's, or the first failure's.
-    bool over(std::int64_t k) const { return k > lastChunk || k > failedChunk; }
-
-    // Keeps the failure of the earliest chunk: the one a chunk-by-chunk copy would have met.
-    void fail(std::int64_t k, const posix::IoResult& result, bool onRead)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (k < failedChunk) {
-                failedChunk = k;
-                failure = result;
-                failedOnRead = onRead;
-            }
-        }
-        turnTaken.notify_all();
-    }
-
-    std::mutex mutex;
-    std::condition_variable turnTaken;
-    TransformState state;         // touched only by the lane whose turn it is, as carriedByte is
-    std::uint8_t carriedByte = 0; // the last byte of the chunk transformed last
-    std::int64_t turn = 0;        // the next chunk to transform
-    std::int64_t bytesDone = 0;
-    std::int64_t bytesShown = 0; // the gauge's place; only the lane that speaks to the user moves it
-    std::int64_t lastChunk = NoChunk;
-    std::int64_t failedChunk = NoChunk;
-    posix::IoResult failure;
-    bool failedOnRead = false;
-    std::exception_ptr thrown;
-    std::atomic<bool> stopping{false}; // the user asked to stop: interrupted reads and writes give up
+    std::size_t carried = 0; // source bytes, fewer than a block
+    std::size_t held = 0;    // transformed bytes, fewer than a page
+    std::uint8_t carriedBytes[ScrambleBlockSize];
+    std::uint8_t heldBytes[PageBytes];
 };
 
-posix::IoResult Stopped()
+using Piece = ReadAhead::Piece;
+
+// How the copy of the blocks ended: Done, or the read or write that failed or was interrupted.
+struct CopyEnd
 {
-    posix::IoResult stopped;
-    stopped.status = IoStatus::Interrupted;
-    return stopped;
-}
+    posix::IoResult result;
+    bool onRead = false;
+};
 
 // One run from a source to a finished destination, as the steps it is made of. Whatever the job
 // opened or created and did not finish is closed and removed when it ends, however it ends.
@@ -167,10 +139,11 @@ private:
     Step createDestination();
     Step writeKindByte();
     Step copyBlocks();
-    Step copyBlocksInOrder();
-    Step copyBlocksInTurns();
-    void runLane(Relay& relay, std::int64_t firstChunk, std::uint8_t* chunk, const std::function<bool()>& stop);
+    CopyEnd copyPieces();
+    Piece readHere(std::size_t carried);
     JobOutcome finish();
+    Step putInPlace();
+    posix::Status placeNewFile();
 
     JobDirection direction() const { return DirectionOf(m_request.operation); }
     bool sourceIsStream() const { return m_request.sourceStream >= 0; }
@@ -188,26 +161,39 @@ private:
         return JobOutcome::Quit;
     }
     bool stopRequested() { return m_ui.cancelRequested(); }
-    // A copy from a file the job opened to a new file, of more than a chunk, runs in two lanes.
-    bool twoLanes() const
+    // A file the job opened, of more than a chunk, is read ahead by a second thread.
+    bool readsAhead() const
     {
-        return !sourceIsStream() && !destinationIsStream() && m_source.kind == PathKind::RegularFile &&
+        return !sourceIsStream() && m_source.kind == PathKind::RegularFile &&
                m_source.size > static_cast<std::int64_t>(JobChunkSize);
     }
     // Closes the source unless it is the caller's stream.
     void closeSource();
-    // Closes and drops what the job has open; removes a new file that was not put in place.
+    // Closes and drops what the job has open; removes a new file that a failed job leaves.
     void abandon();
     void hideProgress();
-    // The end of a job whose block loop or finishing failed: nothing new is left behind.
-    Step fail(bool cancelled, const char* text, const std::string& cause)
+    // The ends of a job that got as far as the copy: nothing new is left behind.
+    Step cancel()
     {
         abandon();
         hideProgress();
-        if (cancelled) {
-            return JobOutcome::Cancelled;
-        }
+        return JobOutcome::Cancelled;
+    }
+    Step fail(const char* text, const std::string& cause)
+    {
+        abandon();
+        hideProgress();
         return quit(text, cause);
+    }
+    Step failWriting(int error) { return fail(messages::WriteError, Cause(destinationName(), error)); }
+    // A read or write that did not get through: a stop, or a failure of the source or the destination.
+    Step failOn(const posix::IoResult& result, bool onRead)
+    {
+        if (result.status == IoStatus::Interrupted) {
+            return cancel();
+        }
+        return onRead ? fail(ReadErrorText(m_request.operation), Cause(sourceName(), result.error))
+                      : failWriting(result.error);
     }
 
     const FileJobRequest& m_request;
@@ -222,14 +208,14 @@ private:
     posix::TemporaryFile m_new;
     std::string m_keyBytes;
     std::unique_ptr<Key> m_key;
-    // Room for transformed bytes held back (PageBytes), then the chunk from the next page boundary.
+    // Of JobBufferSize bytes each: one for a piece of the source, the second for reading ahead.
     std::unique_ptr<std::uint8_t[]> m_buffer;
-    std::unique_ptr<std::uint8_t[]> m_secondLaneBuffer; // a chunk, for a copy from file to file
+    std::unique_ptr<std::uint8_t[]> m_secondBuffer;
     // Before the block loop both are the exact places where the bodies start: 0, or 1 past a kind byte.
     std::size_t m_sourceOffset = 0;      // bytes read from the source so far, modulo a page
     std::size_t m_destinationOffset = 0; // bytes written so far, modulo a page
     bool m_progressShown = false;
-    // Whether an interrupted read or write gives up: asked by every one of the job's.
+    // Whether an interrupted read or write gives up: asked by every one of the job's, on either thread.
     const std::function<bool()> m_stop = [this] { return stopRequested(); };
 };
 
@@ -246,7 +232,7 @@ FileJob::~FileJob()
 void FileJob::closeSource()
 {
     if (m_sourceFd >= 0 && !sourceIsStream()) {
-        m_files.close(m_sourceFd);
+        static_cast<void>(m_files.close(m_sourceFd)); // read-only: nothing was lost
     }
     m_sourceFd = -1;
 }
@@ -255,12 +241,12 @@ void FileJob::abandon()
 {
     closeSource();
     if (m_new.fd >= 0) {
-        m_files.close(m_new.fd); // an unnamed file is gone with its last descriptor
+        static_cast<void>(m_files.close(m_new.fd)); // an unnamed file is gone with its last descriptor
         m_new.fd = -1;
     }
-    if (!m_new.hiddenPath.empty()) {
-        m_files.removeIfSame(m_new.hiddenPath, m_new.created);
-        m_new.hiddenPath.clear();
+    if (!m_new.path.empty()) {
+        m_files.removeIfSame(m_new.path, m_new.created);
+        m_new.path.clear();
     }
 }
 
@@ -310,7 +296,8 @@ Step FileJob::checkPaths()
     if (names(m_source)) {
         return quit(messages::SameFile);
     }
-    if (!m_request.keyFilePath.empty() && names(m_files.inspect(m_request.keyFilePath))) {
+    if ((!m_request.keyFilePath.empty() && names(m_files.inspect(m_request.keyFilePath))) ||
+        (m_request.keyStream >= 0 && names(m_files.inspect(m_request.keyStream)))) {
         return quit(messages::DestinationIsKeyFile);
     }
     return GoOn;
@@ -340,9 +327,14 @@ Step FileJob::settleExistingDestination()
 
 Step FileJob::openSource()
 {
-    m_sourceFd = sourceIsStream() ? m_request.sourceStream : m_files.openForReading(m_request.sourcePath);
-    if (m_sourceFd < 0) {
-        return quit(ReadErrorText(m_request.operation), Cause(sourceName(), errno));
+    if (sourceIsStream()) {
+        m_sourceFd = m_request.sourceStream;
+    } else {
+        const posix::Opened opened = m_files.openForReading(m_request.sourcePath);
+        if (opened.fd < 0) {
+            return quit(ReadErrorText(m_request.operation), Cause(sourceName(), opened.error));
+        }
+        m_sourceFd = opened.fd;
     }
     m_source = m_files.inspect(m_sourceFd);
     if (m_source.kind == PathKind::RegularFile) {
@@ -402,11 +394,11 @@ Step FileJob::takeKey()
 // Memory comes before any file is made: a job that cannot get it leaves nothing behind.
 Step FileJob::prepareBuffers()
 {
-    m_buffer = m_files.allocate(2 * PageBytes + JobChunkSize);
-    if (m_buffer && twoLanes()) {
-        m_secondLaneBuffer = m_files.allocate(PageBytes + JobChunkSize);
+    m_buffer = m_files.allocate(JobBufferSize);
+    if (m_buffer && readsAhead()) {
+        m_secondBuffer = m_files.allocate(JobBufferSize);
     }
-    if (!m_buffer || (twoLanes() && !m_secondLaneBuffer)) {
+    if (!m_buffer || (readsAhead() && !m_secondBuffer)) {
         abandon();
         return quit(messages::OutOfMemory);
     }
@@ -419,13 +411,17 @@ Step FileJob::createDestination()
     if (destinationIsStream()) {
         return GoOn;
     }
-    if (m_destination.kind == PathKind::Directory || EndsWithSeparator(m_request.destinationPath)) {
+    if (m_destination.kind == PathKind::Directory) {
         abandon();
         return quit(messages::WriteError, Cause(destinationName(), EISDIR));
     }
+    if (EndsWithSeparator(m_request.destinationPath)) {
+        abandon();
+        return quit(messages::WriteError, Cause(destinationName(), "un nom finissant par « / » désigne un dossier"));
+    }
     m_new = m_files.createTemporary(m_request.destinationPath);
     if (m_new.fd < 0) {
-        const int error = errno;
+        const int error = m_new.error;
         abandon();
         return quit(messages::WriteError, Cause(destinationName(), error));
     }
@@ -440,238 +436,177 @@ Step FileJob::writeKindByte()
     const std::uint8_t kindByte = MakeKindByte(m_request.kind, m_random);
     const posix::IoResult written = posix::WriteAll(m_files, destinationFd(), &kindByte, 1, m_stop);
     if (written.status != IoStatus::Done) {
-        return fail(written.status == IoStatus::Interrupted, messages::WriteError,
-                    Cause(destinationName(), written.error));
+        return failOn(written, false);
     }
     m_destinationOffset = 1;
     return GoOn;
 }
 
-// One lane: whole scramble blocks as they arrive, up to a chunk at a time: a file fills whole
-// chunks, a pipe gives what it holds, and a partial block waits at the chunk's start for the rest. The bytes are
-// exactly those of a block-by-block loop, since only the source's last block may be short.
+// The source goes through in pieces of up to a chunk, whole scramble blocks at a time: a file
+// gives whole chunks, a pipe what it holds, and a partial block waits for the rest of it with the
+// next piece. The bytes are exactly those of a block-by-block loop, since only the source's last
+// block may be short.
 //
-// Reads end on a page boundary of the source, and writes to a file on one of the destination until
-// the last: the transformed bytes past it are held back before the chunk and go out with the next
-// blocks. The system copies whole pages faster than pages split between two calls, which the kind
-// byte would otherwise cause all along the file.
+// Every piece but the last ends on a page boundary of the source, and every write to a file but the
+// last on one of the destination: the transformed bytes past it wait for the next write. The
+// system copies whole pages faster than pages split between two calls, which the kind byte would
+// otherwise cause all along the file.
 Step FileJob::copyBlocks()
 {
     m_ui.showProgress(m_request.operation);
     m_progressShown = true;
-    return twoLanes() ? copyBlocksInTurns() : copyBlocksInOrder();
-}
-
-Step FileJob::copyBlocksInOrder()
-{
-    TransformState state;
-    const int destination = destinationFd();
-    std::uint8_t* const chunk = AlignedChunk(m_buffer.get() + PageBytes);
-    std::int64_t byteCount = 0;
-    std::size_t carried = 0;  // bytes of a partial block at the chunk's start
-    std::size_t heldBack = 0; // transformed bytes just before the chunk, waiting to be written
-    for (;;) {
-        if (stopRequested()) {
-            return fail(true, nullptr, {});
-        }
-        std::size_t room = JobChunkSize - carried;
-        room -= (m_sourceOffset + room) % PageBytes; // still far more than the block's rest
-        const posix::IoResult read =
-            posix::ReadAtLeast(m_files, m_sourceFd, chunk + carried, room, ScrambleBlockSize - carried, m_stop);
-        if (read.status != IoStatus::Done) {
-            return fail(read.status == IoStatus::Interrupted, ReadErrorText(m_request.operation),
-                        Cause(sourceName(), read.error));
-        }
-        m_sourceOffset = (m_sourceOffset + read.bytes) % PageBytes;
-        const std::size_t inHand = carried + read.bytes;
-        const std::size_t ready = read.ended ? inHand : inHand - inHand % ScrambleBlockSize;
-        if (ready > 0) {
-            byteCount += static_cast<std::int64_t>(ready);
-            m_ui.setGaugeProgress(byteCount);
-            TransformChunk(state, m_request.kind, direction(), *m_key, chunk, ready);
-        }
-        const std::size_t output = heldBack + ready;
-        const std::size_t kept =
-            read.ended || destinationIsStream() ? 0 : std::min(output, (m_destinationOffset + output) % PageBytes);
-        if (output > kept) {
-            const posix::IoResult written =
-                posix::WriteAll(m_files, destination, chunk - heldBack, output - kept, m_stop);
-            if (written.status != IoStatus::Done) {
-                return fail(written.status == IoStatus::Interrupted, messages::WriteError,
-                            Cause(destinationName(), written.error));
-            }
-        }
-        if (read.ended) {
-            return GoOn;
-        }
-        m_destinationOffset = (m_destinationOffset + output - kept) % PageBytes;
-        std::memmove(chunk - kept, chunk + ready - kept, kept);
-        heldBack = kept;
-        carried = inHand - ready;
-        std::memmove(chunk, chunk + ready, carried);
-    }
-}
-
-// Two lanes, this thread and a helper, over whole chunks at fixed places in both files. Only this
-// thread speaks to the user. A helper that cannot start leaves the work to one lane.
-Step FileJob::copyBlocksInTurns()
-{
-    Relay relay;
-    // This thread asks the user's side whether to stop and passes the answer on to the helper.
-    const std::function<bool()> stop = [this, &relay] {
-        if (stopRequested()) {
-            relay.stopping = true;
-        }
-        return relay.stopping.load();
-    };
-    std::thread helper;
-    try {
-        helper = std::thread([this, &relay] {
-            try {
-                runLane(relay, 1, AlignedChunk(m_secondLaneBuffer.get()), [&relay] { return relay.stopping.load(); });
-            } catch (...) {
-                relay.thrown = std::current_exception();
-                relay.fail(-1, {}, false);
-            }
-        });
-    } catch (const std::system_error&) {
-        return copyBlocksInOrder();
-    }
-    std::exception_ptr thrown;
-    try {
-        runLane(relay, 0, AlignedChunk(m_buffer.get() + PageBytes), stop);
-    } catch (...) {
-        thrown = std::current_exception();
-        relay.fail(-1, {}, false);
-    }
-    helper.join();
-    if (thrown || relay.thrown) {
-        std::rethrow_exception(thrown ? thrown : relay.thrown);
-    }
-    if (relay.failedChunk != Relay::NoChunk) {
-        const posix::IoResult& failure = relay.failure;
-        if (failure.status == IoStatus::Interrupted) {
-            return fail(true, nullptr, {});
-        }
-        return relay.failedOnRead ? fail(false, ReadErrorText(m_request.operation), Cause(sourceName(), failure.error))
-                                  : fail(false, messages::WriteError, Cause(destinationName(), failure.error));
-    }
-    if (relay.bytesDone > relay.bytesShown) {
-        m_ui.setGaugeProgress(relay.bytesDone);
+    const CopyEnd end = copyPieces(); // any reading ahead is over once it returns
+    if (end.result.status != IoStatus::Done) {
+        return failOn(end.result, end.onRead);
     }
     return GoOn;
 }
 
-// The lane's chunks are firstChunk, firstChunk + 2, ... until the source's end or a failure before
-// the lane's next chunk. The source's body and the new file's start where the kind byte leaves them.
-void FileJob::runLane(Relay& relay, std::int64_t firstChunk, std::uint8_t* chunk, const std::function<bool()>& stop)
+// This thread transforms and writes every piece, in order, and is the only one to speak to the
+// user; a reader thread, when there is one, only reads the next piece meanwhile. A reader that
+// cannot start leaves the reading to this thread.
+CopyEnd FileJob::copyPieces()
 {
-    const bool speaksToUser = firstChunk == 0;
-    const auto sourceStart = static_cast<std::int64_t>(m_sourceOffset);
-    const auto destinationStart = static_cast<std::int64_t>(m_destinationOffset);
-    const bool holdsLastByte = destinationStart != 0;
-    for (std::int64_t k = firstChunk;; k += 2) {
-        {
-            const std::lock_guard<std::mutex> lock(relay.mutex);
-            if (relay.over(k)) {
-                return;
-            }
+    std::optional<ReadAhead> ahead;
+    if (readsAhead()) {
+        ahead.emplace(m_files, m_sourceFd, static_cast<std::int64_t>(m_sourceOffset), JobChunkSize,
+                      std::array<std::uint8_t*, 2>{PieceStart(m_buffer.get()), PieceStart(m_secondBuffer.get())},
+                      m_stop);
+        if (!ahead->start()) {
+            ahead.reset();
         }
-        if (speaksToUser && stop()) {
-            relay.fail(k, Stopped(), true);
-            return;
+    }
+    TransformState state;
+    Leftovers left;
+    std::int64_t byteCount = 0;
+    for (;;) {
+        if (stopRequested()) {
+            return {posix::IoResult{IoStatus::Interrupted}, true};
         }
-        const std::int64_t place = k * static_cast<std::int64_t>(JobChunkSize);
-        const posix::IoResult read =
-            posix::ReadFullAt(m_files, m_sourceFd, chunk, JobChunkSize, sourceStart + place, stop);
-        if (read.status != IoStatus::Done) {
-            relay.fail(k, read, true);
-            return;
+        const Piece piece = ahead ? ahead->next(m_stop) : readHere(left.carried);
+        if (piece.read.status != IoStatus::Done) {
+            return {piece.read, true};
         }
-        std::int64_t bytesDone = 0;
-        {
-            // The lane that speaks to the user still hears a stop while it waits.
-            std::unique_lock<std::mutex> lock(relay.mutex);
-            while (!relay.turnTaken.wait_for(lock, std::chrono::milliseconds(10),
-                                             [&] { return relay.turn == k || relay.over(k); })) {
-                if (speaksToUser) {
-                    lock.unlock();
-                    if (stop()) {
-                        relay.fail(k, Stopped(), true);
-                        return;
-                    }
-                    lock.lock();
-                }
-            }
-            if (relay.over(k)) {
-                return;
-            }
+        // The bytes carried over go just before the piece, and the transformed ones held back
+        // before those: the room before a piece is there for them.
+        std::uint8_t* const blocks = piece.bytes - left.carried;
+        std::memcpy(blocks, left.carriedBytes, left.carried);
+        const bool ended = piece.read.ended;
+        const std::size_t inHand = left.carried + piece.read.bytes;
+        const std::size_t ready = ended ? inHand : inHand - inHand % ScrambleBlockSize;
+        if (ready > 0) {
+            byteCount += static_cast<std::int64_t>(ready);
+            m_ui.setGaugeProgress(byteCount);
+            TransformChunk(state, m_request.kind, direction(), *m_key, blocks, ready);
         }
-        TransformChunk(relay.state, m_request.kind, direction(), *m_key, chunk, read.bytes);
-        // The byte before the chunk is the previous chunk's last one, which its lane kept back.
-        const std::size_t before = holdsLastByte && k > 0 ? 1 : 0;
-        if (before != 0) {
-            chunk[-1] = relay.carriedByte;
-        }
-        if (read.bytes > 0) {
-            relay.carriedByte = chunk[read.bytes - 1];
-        }
-        const std::size_t keptBack = holdsLastByte && !read.ended ? 1 : 0;
-        {
-            const std::lock_guard<std::mutex> lock(relay.mutex);
-            relay.bytesDone += static_cast<std::int64_t>(read.bytes);
-            bytesDone = relay.bytesDone;
-            if (read.ended) {
-                relay.lastChunk = k;
-            }
-            relay.turn = k + 1;
-        }
-        relay.turnTaken.notify_all();
-        if (speaksToUser && bytesDone > relay.bytesShown) {
-            relay.bytesShown = bytesDone;
-            m_ui.setGaugeProgress(bytesDone);
-        }
-        if (before + read.bytes > keptBack) {
+        std::uint8_t* const output = blocks - left.held;
+        std::memcpy(output, left.heldBytes, left.held);
+        const std::size_t outputSize = left.held + ready;
+        const std::size_t kept =
+            ended || destinationIsStream() ? 0 : std::min(outputSize, (m_destinationOffset + outputSize) % PageBytes);
+        if (outputSize > kept) {
             const posix::IoResult written =
-                posix::WriteAllAt(m_files, m_new.fd, chunk - before, before + read.bytes - keptBack,
-                                  destinationStart + place - static_cast<std::int64_t>(before), stop);
+                posix::WriteAll(m_files, destinationFd(), output, outputSize - kept, m_stop);
             if (written.status != IoStatus::Done) {
-                relay.fail(k, written, false);
-                return;
+                return {written, false};
             }
         }
-        if (read.ended) {
-            return;
+        if (ended) {
+            return {};
         }
+        m_destinationOffset = (m_destinationOffset + outputSize - kept) % PageBytes;
+        left.held = kept;
+        std::memcpy(left.heldBytes, output + outputSize - kept, kept);
+        left.carried = inHand - ready;
+        std::memcpy(left.carriedBytes, blocks + ready, left.carried);
     }
 }
 
-// The new file gets its permission bits, is closed and only then takes the destination's place.
+// The next piece, read by this thread: at least the rest of a block (`carried` bytes of it are in
+// hand) unless the source ends first.
+Piece FileJob::readHere(std::size_t carried)
+{
+    std::uint8_t* const bytes = PieceStart(m_buffer.get());
+    std::size_t room = JobChunkSize;
+    room -= (m_sourceOffset + room) % PageBytes; // still far more than a block
+    const posix::IoResult read =
+        posix::ReadAtLeast(m_files, m_sourceFd, bytes, room, ScrambleBlockSize - carried, m_stop);
+    m_sourceOffset = (m_sourceOffset + read.bytes) % PageBytes;
+    return {bytes, read};
+}
+
 JobOutcome FileJob::finish()
 {
     closeSource();
-    if (!destinationIsStream()) {
-        // One made from a pipe gets the bits of a new file. A file system without permissions
-        // refuses the change; the job does not fail for it.
-        const mode_t attributes = m_source.kind == PathKind::RegularFile ? posix::CopiedAttributes(m_source.attributes)
-                                                                         : m_files.newFileAttributes();
-        m_files.setAttributes(m_new.fd, attributes);
-        if (!m_files.nameTemporary(m_new, m_request.destinationPath)) {
-            return *fail(false, messages::WriteError, Cause(destinationName(), errno));
-        }
-        const int fd = m_new.fd;
-        m_new.fd = -1;
-        if (!m_files.close(fd)) {
-            return *fail(false, messages::WriteError, Cause(destinationName(), errno));
-        }
-        if (!m_files.placeTemporary(m_new, m_request.destinationPath, m_replacing)) {
-            return *fail(false, messages::WriteError, Cause(destinationName(), errno));
-        }
-        m_new.hiddenPath.clear();
+    if (const Step end = putInPlace()) {
+        return *end;
     }
     hideProgress();
     m_ui.message(direction() == JobDirection::Scramble ? messages::Scrambled : messages::Unscrambled);
     return JobOutcome::Succeeded;
+}
+
+// Success is said only once the new file is on disk: its bytes reach stable storage before it
+// takes the destination's place, and the folder's entry after. A power cut at any moment before
+// then leaves the destination as it was; after, the new file whole.
+Step FileJob::putInPlace()
+{
+    if (destinationIsStream()) {
+        // Standard output sent to a file is synced too; a pipe or a terminal keeps nothing.
+        if (m_destination.kind == PathKind::RegularFile) {
+            if (const posix::Status synced = m_files.syncData(destinationFd()); !synced.ok()) {
+                return failWriting(synced.error);
+            }
+        }
+        return GoOn;
+    }
+    // One made from a pipe gets the bits of a new file. A file system that cannot hold
+    // permissions refuses the change and keeps its own; the job does not fail for that.
+    const mode_t attributes = m_source.kind == PathKind::RegularFile ? posix::CopiedAttributes(m_source.attributes)
+                                                                     : m_files.newFileAttributes();
+    if (const posix::Status set = m_files.setAttributes(m_new.fd, attributes);
+        !set.ok() && !posix::CannotHoldPermissions(set.error)) {
+        return failWriting(set.error);
+    }
+    if (const posix::Status synced = m_files.syncData(m_new.fd); !synced.ok()) {
+        return failWriting(synced.error);
+    }
+    // The last moment at which a stop leaves every file as it was.
+    if (stopRequested()) {
+        return cancel();
+    }
+    if (const posix::Status placed = placeNewFile(); !placed.ok()) {
+        return failWriting(placed.error);
+    }
+    if (const posix::Status synced = m_files.syncDirectory(posix::DirectoryOf(m_request.destinationPath));
+        !synced.ok()) {
+        return failWriting(synced.error);
+    }
+    m_new.path.clear();
+    return GoOn;
+}
+
+// Puts the synced new file in the destination's place and closes it. A file it replaces is gone
+// for good, so the new one is closed, and its last error known, before it takes that place. A new
+// name is linked while the descriptor is open, the one way to name an unnamed file straight away,
+// and comes off again if the close fails.
+posix::Status FileJob::placeNewFile()
+{
+    const auto close = [this] { return m_files.close(std::exchange(m_new.fd, -1)); };
+    if (m_replacing.kind == PathKind::Missing) {
+        if (const posix::Status placed = m_files.placeTemporary(m_new, m_request.destinationPath, m_replacing);
+            !placed.ok()) {
+            return placed;
+        }
+        return close();
+    }
+    if (const posix::Status named = m_files.nameTemporary(m_new, m_request.destinationPath); !named.ok()) {
+        return named;
+    }
+    if (const posix::Status closed = close(); !closed.ok()) {
+        return closed;
+    }
+    return m_files.placeTemporary(m_new, m_request.destinationPath, m_replacing);
 }
 
 } // namespace

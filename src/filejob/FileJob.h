@@ -40,6 +40,8 @@ struct FileJobRequest
     int destinationStream = -1;
     // The file the key was read from, which the destination must never replace; empty for none.
     std::string keyFilePath{};
+    // The same for a key read from a descriptor (the command-line tool's "--key-file -"); -1 for none.
+    int keyStream = -1;
 };
 
 // Bytes read and written per system call: whole scramble blocks, so the bytes are exactly those of

@@ -49,6 +49,7 @@ public:
     virtual void hideProgress() = 0;
 
     // The command-line tool stops a job on Ctrl-C or SIGTERM; the desktop program never does.
+    // Asked by the job's reader thread too: it must be safe to call from any thread.
     virtual bool cancelRequested() { return false; }
 };
 

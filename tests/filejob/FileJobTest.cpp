@@ -8,13 +8,18 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vortan {
@@ -377,7 +382,12 @@ std::vector<JobCase> JobCases()
         Row("destination_ends_with_separator")
             .to("out/")
             .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
+            .because("désigne un dossier")
             .removes({"out"}),
+        Row("file_named_with_a_final_separator")
+            .to("existing/")
+            .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
+            .because("désigne un dossier"),
         Row("destination_in_a_missing_folder")
             .to("nowhere/out")
             .ends(O::Quit, {Max3000, E("error", msg::WriteError)})
@@ -580,6 +590,48 @@ std::vector<JobCase> JobCases()
             .because("un autre fichier")
             .changes({"existing"}),
 
+        Row("the_replaced_file_was_deleted_meanwhile")
+            .to("existing")
+            .answering({true})
+            .when([](FaultyFileSystem& fs, const JobFixture& files) {
+                fs.beforePlace = [path = files.path("existing")] { ::unlink(path.c_str()); };
+            })
+            .ends(O::Quit, {AskedToReplace, Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
+            .because("introuvable")
+            .removes({"existing"}),
+
+        // Success only once the new file is on disk; a failure on the way keeps the old file.
+        Row("new_file_cannot_be_synced")
+            .when(set(&FaultyFileSystem::failSyncDataWith, EIO))
+            .ends(O::Quit, {Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
+            .because("entrée-sortie")
+            .removes({"out"}),
+        Row("new_file_cannot_be_synced_over_an_existing_file")
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::failSyncDataWith, EIO))
+            .ends(O::Quit, {AskedToReplace, Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
+            .because("entrée-sortie"),
+        Row("new_file_cannot_be_synced_without_unnamed_files")
+            .when([](FaultyFileSystem& fs, const JobFixture&) {
+                fs.failSyncDataWith = ENOSPC;
+                fs.noUnnamedFiles = true;
+            })
+            .ends(O::Quit, {Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
+            .because("disque plein")
+            .removes({"out"}),
+        Row("folder_cannot_be_synced")
+            .when(set(&FaultyFileSystem::failSyncDirectoryWith, EIO))
+            .ends(O::Quit, {Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
+            .because("entrée-sortie")
+            .removes({"out"}),
+        Row("permissions_fail_to_be_set")
+            .to("existing")
+            .answering({true})
+            .when(set(&FaultyFileSystem::failSetAttributesWith, EIO))
+            .ends(O::Quit, {AskedToReplace, Max3000, "show SimpleScramble", "hide", E("error", msg::WriteError)})
+            .because("entrée-sortie"),
+
         Row("scrambled").ends(O::Succeeded, SimplyScrambled),
     };
 }
@@ -766,7 +818,7 @@ TEST(FileJobTest, CancelledJobRemovesTheIncompleteDestination)
 }
 
 // Once the user asks to stop, every read and write is interrupted, as a stopping signal makes them
-// in the command-line tool: the helper lane must hear of the stop from the job's thread and give up.
+// in the command-line tool.
 class StoppingUi : public ScriptedUi
 {
 public:
@@ -784,14 +836,146 @@ private:
     std::atomic<bool>& m_interruptAll;
 };
 
-TEST(FileJobTest, StopReachesTheHelperLaneWhoseCallsAreInterrupted)
+// Runs `job` and gives its outcome, or ends the whole test program when it has not ended within
+// `limit`: a job that does not stop cannot be joined.
+JobOutcome WithinTimeLimit(std::chrono::seconds limit, const std::function<JobOutcome()>& job)
 {
+    std::promise<JobOutcome> promise;
+    std::future<JobOutcome> outcome = promise.get_future();
+    std::thread runner([&promise, &job] { promise.set_value(job()); });
+    if (outcome.wait_for(limit) != std::future_status::ready) {
+        std::fprintf(stderr, "the job did not end within %lld s\n", static_cast<long long>(limit.count()));
+        std::abort();
+    }
+    runner.join();
+    return outcome.get();
+}
+
+// A stop at the worst moments of a copy of several chunks: it must end the job at once, whatever
+// the reading ahead is doing, and leave nothing behind.
+struct StopMomentCase
+{
+    const char* name;
+    int afterProgressCalls; // the stop comes once the gauge has moved this many times
+    bool stalledReader;     // the reading ahead of the second chunk hangs until the stop
+};
+
+class StopMomentTest : public ::testing::TestWithParam<StopMomentCase>
+{
+};
+
+constexpr std::size_t StopTestChunks = 6;
+
+TEST_P(StopMomentTest, EndsTheJobAtOnceAndLeavesNothing)
+{
+    const StopMomentCase& row = GetParam();
     TempDir dir;
     FaultyFileSystem fs;
+    if (row.stalledReader) {
+        fs.stallReadsFrom = static_cast<std::int64_t>(JobChunkSize);
+    }
     StoppingUi ui(fs.interruptAll);
-    EXPECT_EQ(RunStoppedScramble(dir, fs, ui, 6, ScrambleKind::SimpleOM), JobOutcome::Cancelled);
+    const JobOutcome outcome = WithinTimeLimit(std::chrono::seconds(30), [&] {
+        WriteFile(dir.path("plain"), test::PatternBytes(StopTestChunks * JobChunkSize, 4));
+        FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleOM, "", dir.path("plain"),
+                               dir.path("out")};
+        ui.cancelAfterProgressCalls = row.afterProgressCalls;
+        return RunOkCommand(request, ui, fs);
+    });
+    EXPECT_EQ(outcome, JobOutcome::Cancelled);
     EXPECT_EQ(test::NamesIn(dir.root()), std::vector<std::string>{"plain"});
     EXPECT_EQ(ui.events.back(), "hide");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopMomentTest,
+                         ::testing::Values(StopMomentCase{"at_the_first_chunk", 1, false},
+                                           StopMomentCase{"after_the_last_chunk", StopTestChunks, false},
+                                           StopMomentCase{"while_the_reader_is_stalled", 1, true}),
+                         test::RowName());
+
+// What makes "succès" true after a power cut: the new file's bytes on disk before it takes its
+// name, the folder's entry after, and only then the message. A file replaced is left for good
+// only by a new one that is closed without error.
+struct DurableCase
+{
+    const char* name;
+    bool replacing;
+    bool unnamedFiles;
+    std::vector<std::string> journal;
+};
+
+class DurableOrderTest : public ::testing::TestWithParam<DurableCase>
+{
+};
+
+class JournalingUi : public ScriptedUi
+{
+public:
+    explicit JournalingUi(std::vector<std::string>& journal) : m_journal(journal) {}
+    void message(const std::string& text) override
+    {
+        m_journal.emplace_back("success");
+        ScriptedUi::message(text);
+    }
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+TEST_P(DurableOrderTest, SyncsTheDataThenNamesItThenSyncsTheFolderThenSaysSuccess)
+{
+    const DurableCase& row = GetParam();
+    TempDir dir;
+    FaultyFileSystem fs;
+    fs.noUnnamedFiles = !row.unnamedFiles;
+    const Bytes plain = test::PatternBytes(3 * JobChunkSize + 5, 12);
+    WriteFile(dir.path("plain"), plain);
+    if (row.replacing) {
+        WriteFile(dir.path("out"), {'o', 'l', 'd'});
+    }
+    JournalingUi ui(fs.journal);
+    ui.answers = {row.replacing};
+    FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleOM, "", dir.path("plain"),
+                           dir.path("out")};
+    ASSERT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
+    EXPECT_EQ(fs.journal, row.journal);
+    EXPECT_EQ(ReadFile(dir.path("out")),
+              literal::TransformBody(ScrambleKind::SimpleOM, JobDirection::Scramble, "", plain));
+    EXPECT_EQ(test::NamesIn(dir.root()), (std::vector<std::string>{"out", "plain"}));
+}
+
+const std::vector<std::string> NewFileJournal = {"sync data", "place", "close destination", "sync folder", "success"};
+const std::vector<std::string> ReplacingJournal = {"sync data", "close destination", "place", "sync folder", "success"};
+
+INSTANTIATE_TEST_SUITE_P(Destinations, DurableOrderTest,
+                         ::testing::Values(DurableCase{"new_unnamed_file", false, true, NewFileJournal},
+                                           DurableCase{"new_hidden_file", false, false, NewFileJournal},
+                                           DurableCase{"replacing_with_an_unnamed_file", true, true, ReplacingJournal},
+                                           DurableCase{"replacing_with_a_hidden_file", true, false, ReplacingJournal}),
+                         test::RowName());
+
+// Standard output sent to a file is synced before success too; a pipe has nothing to sync.
+TEST(FileJobTest, StandardOutputIsSyncedOnlyWhenItIsAFile)
+{
+    TempDir dir;
+    WriteFile(dir.path("plain"), test::PatternBytes(3000, 13));
+    for (const bool toFile : {true, false}) {
+        SCOPED_TRACE(toFile ? "file" : "pipe");
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(::pipe(ends), 0);
+        const int file = ::open(dir.path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        FaultyFileSystem fs;
+        JournalingUi ui(fs.journal);
+        FileJobRequest request{JobOperation::SimpleScramble, ScrambleKind::SimpleOM, "", dir.path("plain"), ""};
+        request.destinationStream = toFile ? file : ends[1];
+        EXPECT_EQ(RunOkCommand(request, ui, fs), JobOutcome::Succeeded);
+        EXPECT_EQ(fs.journal,
+                  toFile ? (std::vector<std::string>{"sync data", "success"}) : std::vector<std::string>{"success"});
+        ::close(file);
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
 }
 
 // A copy of several chunks that fails part way, whichever of its two lanes meets the failure:
@@ -849,17 +1033,16 @@ public:
 
     posix::FileInfo inspect(const std::string& path) override { return fakeInfo(path == "/huge" ? SourceFd : -1); }
     posix::FileInfo inspect(int fd) override { return fakeInfo(fd); }
-    int openForReading(const std::string&) override { return SourceFd; }
+    posix::Opened openForReading(const std::string&) override { return {SourceFd, 0}; }
     posix::TemporaryFile createTemporary(const std::string&) override
     {
         posix::TemporaryFile file;
         file.fd = DestinationFd;
         return file;
     }
-    bool nameTemporary(posix::TemporaryFile&, const std::string&) override { return true; }
-    bool placeTemporary(const posix::TemporaryFile&, const std::string&, const posix::FileInfo&) override
+    posix::Status placeTemporary(posix::TemporaryFile&, const std::string&, const posix::FileInfo&) override
     {
-        return true;
+        return {};
     }
     long readSome(int, void* buffer, std::size_t size) override
     {
@@ -884,8 +1067,10 @@ public:
     {
         return writeSome(fd, buffer, size);
     }
-    bool close(int) override { return true; }
-    bool setAttributes(int, mode_t) override { return true; }
+    posix::Status close(int) override { return {}; }
+    posix::Status setAttributes(int, mode_t) override { return {}; }
+    posix::Status syncData(int) override { return {}; }
+    posix::Status syncDirectory(const std::string&) override { return {}; }
 
 private:
     posix::FileInfo fakeInfo(int fd) const

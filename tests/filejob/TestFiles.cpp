@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 
 namespace vortan::test {
 
@@ -92,11 +94,10 @@ int FaultyFileSystem::replaceBlocker(const std::string& path)
     return replaceBlockedBy != 0 ? replaceBlockedBy : FileSystem::replaceBlocker(path);
 }
 
-int FaultyFileSystem::openForReading(const std::string& path)
+posix::Opened FaultyFileSystem::openForReading(const std::string& path)
 {
     if (failOpenForReading) {
-        errno = EACCES;
-        return -1;
+        return {-1, EACCES};
     }
     return FileSystem::openForReading(path);
 }
@@ -104,30 +105,57 @@ int FaultyFileSystem::openForReading(const std::string& path)
 posix::TemporaryFile FaultyFileSystem::createTemporary(const std::string& destination)
 {
     if (failCreate) {
-        errno = EROFS;
-        return {};
+        posix::TemporaryFile refused;
+        refused.error = EROFS;
+        return refused;
     }
     posix::TemporaryFile file = FileSystem::createTemporary(destination);
     m_destination = file.fd;
     return file;
 }
 
-int FaultyFileSystem::openUnnamed(const std::string& directory)
+posix::Opened FaultyFileSystem::openUnnamed(const std::string& directory)
 {
     if (noUnnamedFiles) {
-        errno = EOPNOTSUPP;
-        return -1;
+        return {-1, EOPNOTSUPP};
     }
     return FileSystem::openUnnamed(directory);
 }
 
-bool FaultyFileSystem::placeTemporary(const posix::TemporaryFile& file, const std::string& destination,
-                                      const posix::FileInfo& replacing)
+posix::Status FaultyFileSystem::placeTemporary(posix::TemporaryFile& file, const std::string& destination,
+                                               const posix::FileInfo& replacing)
 {
     if (beforePlace) {
         beforePlace();
     }
+    journal.emplace_back("place");
     return FileSystem::placeTemporary(file, destination, replacing);
+}
+
+posix::Status FaultyFileSystem::setAttributes(int fd, mode_t attributes)
+{
+    if (failSetAttributesWith != 0) {
+        return {failSetAttributesWith};
+    }
+    return FileSystem::setAttributes(fd, attributes);
+}
+
+posix::Status FaultyFileSystem::syncData(int fd)
+{
+    journal.emplace_back("sync data");
+    if (failSyncDataWith != 0) {
+        return {failSyncDataWith};
+    }
+    return FileSystem::syncData(fd);
+}
+
+posix::Status FaultyFileSystem::syncDirectory(const std::string& directory)
+{
+    journal.emplace_back("sync folder");
+    if (failSyncDirectoryWith != 0) {
+        return {failSyncDirectoryWith};
+    }
+    return FileSystem::syncDirectory(directory);
 }
 
 long FaultyFileSystem::readSome(int fd, void* buffer, std::size_t size)
@@ -137,6 +165,11 @@ long FaultyFileSystem::readSome(int fd, void* buffer, std::size_t size)
 
 long FaultyFileSystem::readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at)
 {
+    if (stallReadsFrom >= 0 && at >= stallReadsFrom) {
+        while (!interruptAll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     return beforeRead(size) ? FileSystem::readSomeAt(fd, buffer, size, at) : -1;
 }
 
@@ -198,12 +231,14 @@ bool FaultyFileSystem::beforeWrite()
     return true;
 }
 
-bool FaultyFileSystem::close(int fd)
+posix::Status FaultyFileSystem::close(int fd)
 {
-    const bool closed = FileSystem::close(fd);
-    if (fd == m_destination && failCloseDestination) {
-        errno = EIO;
-        return false;
+    const posix::Status closed = FileSystem::close(fd);
+    if (fd == m_destination) {
+        journal.emplace_back("close destination");
+        if (failCloseDestination) {
+            return {EIO};
+        }
     }
     return closed;
 }

@@ -30,7 +30,7 @@ public:
     std::optional<std::string> keyToGive; // what askKey answers
     std::int64_t gaugeMaximum = -1;
     std::int64_t gaugeProgress = -1;
-    int progressCalls = 0;
+    std::atomic<int> progressCalls{0}; // read by the job's reader thread through cancelRequested
     std::optional<int> cancelAfterProgressCalls;
 
     void attention(const std::string& text) override { events.push_back("attention: " + text); }
@@ -58,6 +58,9 @@ public:
     bool noUnnamedFiles = false; // as a file system without O_TMPFILE
     int replaceBlockedBy = 0;    // errno replaceBlocker reports; 0 to ask the real system
     bool failCloseDestination = false;
+    int failSetAttributesWith = 0; // errno of a refused permission change; 0 for none
+    int failSyncDataWith = 0;      // errno of a failed sync of the new file; 0 for none
+    int failSyncDirectoryWith = 0; // errno of a failed sync of its folder; 0 for none
     bool failAllocate = false;
     int failReadAtCall = 0;      // 1-based call of readSome that fails with EIO; 0 never
     int throwAtReadCall = 0;     // 1-based call of readSome that throws std::bad_alloc; 0 never
@@ -66,19 +69,28 @@ public:
     bool interruptEveryOtherRead = false;
     std::atomic<bool> interruptAll{false}; // every read and write interrupted, as after a stopping signal
     unsigned randomReadSeed = 0;           // when set, each read returns a random number of bytes, as a pipe does
-    std::function<void()> beforePlace;     // runs just before the new file is put in place
+    // A positional read from this place on stalls, as on a disk that stopped answering, until a
+    // signal interrupts it (interruptAll); -1 for none.
+    std::int64_t stallReadsFrom = -1;
+    std::function<void()> beforePlace; // runs just before the new file is put in place
+    // The calls that make a new file durable and put it in place, in order: "sync data",
+    // "place", "close destination", "sync folder"; tests add their own marks.
+    std::vector<std::string> journal;
 
     int replaceBlocker(const std::string& path) override;
-    int openForReading(const std::string& path) override;
+    posix::Opened openForReading(const std::string& path) override;
     posix::TemporaryFile createTemporary(const std::string& destination) override;
-    int openUnnamed(const std::string& directory) override;
-    bool placeTemporary(const posix::TemporaryFile& file, const std::string& destination,
-                        const posix::FileInfo& replacing) override;
+    posix::Opened openUnnamed(const std::string& directory) override;
+    posix::Status placeTemporary(posix::TemporaryFile& file, const std::string& destination,
+                                 const posix::FileInfo& replacing) override;
     long readSome(int fd, void* buffer, std::size_t size) override;
     long writeSome(int fd, const void* buffer, std::size_t size) override;
     long readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at) override;
     long writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at) override;
-    bool close(int fd) override;
+    posix::Status close(int fd) override;
+    posix::Status setAttributes(int fd, mode_t attributes) override;
+    posix::Status syncData(int fd) override;
+    posix::Status syncDirectory(const std::string& directory) override;
     std::unique_ptr<std::uint8_t[]> allocate(std::size_t size) override;
 
 private:

@@ -122,6 +122,37 @@ bool HasFixedFlags(const char* path, int openFlags)
     return fixed;
 }
 
+// Renames `from` to `to` only where nothing stands at `to` (EEXIST otherwise).
+Status MoveWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return {errno};
+    }
+    // No RENAME_NOREPLACE here (some network and FUSE file systems): a link refuses an existing
+    // name too.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return {};
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return {errno};
+    }
+    // Nor hard links (FAT): a plain rename, once the name is seen free. Only a file made in the
+    // instant between the look and the rename could be replaced, as with any tool there.
+    struct stat st
+    {
+    };
+    if (::lstat(to.c_str(), &st) == 0) {
+        return {EEXIST};
+    }
+    if (errno != ENOENT) {
+        return {errno};
+    }
+    return {::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno};
+}
 } // namespace
 
 std::string DirectoryOf(const std::string& path)
@@ -183,42 +214,48 @@ int FileSystem::replaceBlocker(const std::string& path)
     return 0;
 }
 
-int FileSystem::openForReading(const std::string& path)
+Opened FileSystem::openForReading(const std::string& path)
 {
     // Non-blocking so that a FIFO put in the file's place cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return -1;
+        return {-1, errno};
     }
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return -1;
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = errno;
+        }
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
+    if (error != 0) {
         ::close(fd);
-        errno = error;
-        return -1;
+        return {-1, error};
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
+    return {fd, 0};
 }
 
 TemporaryFile FileSystem::createTemporary(const std::string& destination)
 {
     TemporaryFile file;
-    file.fd = openUnnamed(DirectoryOf(destination));
+    const Opened unnamed = openUnnamed(DirectoryOf(destination));
+    file.fd = unnamed.fd;
+    file.error = unnamed.error;
     // Only a file system without unnamed files falls back to a hidden name; other failures stand.
-    if (file.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        file.hiddenPath = WithFreshHiddenName(destination, [&file](const std::string& name) {
+    if (file.fd < 0 && (file.error == EOPNOTSUPP || file.error == EISDIR || file.error == EINVAL)) {
+        file.path = WithFreshHiddenName(destination, [&file](const std::string& name) {
             file.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
             return file.fd >= 0;
         });
+        file.error = file.fd >= 0 ? 0 : errno;
     }
     if (file.fd >= 0) {
         file.created = inspect(file.fd);
@@ -226,47 +263,58 @@ TemporaryFile FileSystem::createTemporary(const std::string& destination)
     return file;
 }
 
-int FileSystem::openUnnamed(const std::string& directory)
+Opened FileSystem::openUnnamed(const std::string& directory)
 {
-    return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
+    return {fd, fd < 0 ? errno : 0};
 }
 
-bool FileSystem::nameTemporary(TemporaryFile& file, const std::string& destination)
+namespace {
+
+// Links the open file `fd` to `name`; false with errno set, EEXIST when the name is taken.
+bool LinkDescriptor(int fd, const std::string& name)
 {
-    if (!file.hiddenPath.empty()) {
-        return true;
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+} // namespace
+
+Status FileSystem::nameTemporary(TemporaryFile& file, const std::string& destination)
+{
+    if (!file.path.empty()) {
+        return {};
     }
-    const std::string procPath = "/proc/self/fd/" + std::to_string(file.fd);
     // A link refuses an existing name: that is the exclusive creation of the hidden name.
-    file.hiddenPath = WithFreshHiddenName(destination, [&](const std::string& name) {
-        return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    });
-    return !file.hiddenPath.empty();
+    file.path =
+        WithFreshHiddenName(destination, [&file](const std::string& name) { return LinkDescriptor(file.fd, name); });
+    return {file.path.empty() ? errno : 0};
 }
 
-bool FileSystem::placeTemporary(const TemporaryFile& file, const std::string& destination, const FileInfo& replacing)
+Status FileSystem::placeTemporary(TemporaryFile& file, const std::string& destination, const FileInfo& replacing)
 {
-    const char* from = file.hiddenPath.c_str();
     if (replacing.kind == PathKind::Missing) {
-        if (::renameat2(AT_FDCWD, from, AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
-            return true;
+        if (file.path.empty()) {
+            // A link refuses an existing name: nothing that came meanwhile is replaced.
+            if (!LinkDescriptor(file.fd, destination)) {
+                return {errno};
+            }
+        } else if (const Status moved = MoveWithoutReplacing(file.path, destination); !moved.ok()) {
+            return moved;
         }
-        if (errno != EINVAL && errno != ENOSYS) {
-            return false;
-        }
-        // No RENAME_NOREPLACE here (some network file systems): a link refuses an existing name too.
-        if (::link(from, destination.c_str()) != 0) {
-            return false;
-        }
-        ::unlink(from);
-        return true;
+        file.path = destination;
+        return {};
     }
-    // Replace only what the user agreed to replace: another job may have put its file there since.
-    if (!inspectEntry(destination).sameFileAs(replacing)) {
-        errno = EEXIST;
-        return false;
+    // Replace only what the user agreed to replace: another program may have been at work meanwhile.
+    const FileInfo standing = inspectEntry(destination);
+    if (!standing.sameFileAs(replacing)) {
+        return {standing.kind == PathKind::Missing ? ENOENT : EEXIST};
     }
-    return ::rename(from, destination.c_str()) == 0;
+    if (::rename(file.path.c_str(), destination.c_str()) != 0) {
+        return {errno};
+    }
+    file.path.clear();
+    return {};
 }
 
 long FileSystem::readSome(int fd, void* buffer, std::size_t size)
@@ -289,15 +337,45 @@ long FileSystem::writeSomeAt(int fd, const void* buffer, std::size_t size, std::
     return static_cast<long>(::pwrite(fd, buffer, size, static_cast<off_t>(at)));
 }
 
-bool FileSystem::close(int fd)
+Status FileSystem::close(int fd)
 {
     // After EINTR the descriptor is gone on Linux: retrying could close another file.
-    return ::close(fd) == 0 || errno == EINTR;
+    if (::close(fd) != 0 && errno != EINTR) {
+        return {errno};
+    }
+    return {};
 }
 
-bool FileSystem::setAttributes(int fd, mode_t attributes)
+Status FileSystem::setAttributes(int fd, mode_t attributes)
 {
-    return ::fchmod(fd, attributes) == 0;
+    return {::fchmod(fd, attributes) == 0 ? 0 : errno};
+}
+
+Status FileSystem::syncData(int fd)
+{
+    while (::fdatasync(fd) != 0) {
+        if (errno != EINTR) {
+            return {errno};
+        }
+    }
+    return {};
+}
+
+Status FileSystem::syncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return {errno == EACCES ? 0 : errno};
+    }
+    Status synced;
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            synced.error = errno == EINVAL || errno == EROFS ? 0 : errno;
+            break;
+        }
+    }
+    ::close(fd);
+    return synced;
 }
 
 mode_t FileSystem::newFileAttributes()
@@ -462,6 +540,10 @@ std::string ErrorPhrase(int error)
         return "fichier réseau devenu invalide";
     case ETIMEDOUT:
         return "délai dépassé";
+    case EOPNOTSUPP:
+        return "opération non prise en charge par ce système de fichiers";
+    case EBADF:
+        return "flux fermé ou ouvert dans l'autre sens (lecture ou écriture)";
     default:
         return "erreur système n° " + std::to_string(error);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,21 +47,38 @@ constexpr mode_t CopiedAttributes(mode_t attributes)
     return attributes & 0777;
 }
 
-// A new file being written beside its destination: unnamed (O_TMPFILE) until it is linked in, or
-// under a hidden name in the destination's folder where the file system cannot hold unnamed files.
+// How a call that gives nothing back went: 0, or the errno of its failure.
+struct [[nodiscard]] Status
+{
+    int error = 0;
+
+    bool ok() const { return error == 0; }
+};
+
+// A descriptor, or -1 and the errno of the failure.
+struct [[nodiscard]] Opened
+{
+    int fd = -1;
+    int error = 0;
+};
+
+// A new file being written beside its destination: unnamed (O_TMPFILE) until it is put in place,
+// or under a hidden name in the destination's folder where the file system cannot hold unnamed
+// files.
 struct TemporaryFile
 {
     int fd = -1;
-    std::string hiddenPath; // empty while the file has no name
-    FileInfo created;       // what the descriptor refers to, to remove only that
+    int error = 0;    // errno when it could not be created (fd -1)
+    std::string path; // the name it has and that a failed job removes: empty while it has none
+    FileInfo created; // what the descriptor refers to, to remove only that
 };
 
 // The folder a path's last component lives in: "." for a bare name.
 std::string DirectoryOf(const std::string& path);
 
 // The file operations a job needs, with the semantics the program relies on. Virtual so that tests
-// can make a chosen operation fail; this class itself is the real, POSIX thing. Calls that fail
-// leave errno set.
+// can make a chosen operation fail; this class itself is the real, POSIX thing. Every call that can
+// fail says why in what it returns.
 class FileSystem
 {
 public:
@@ -77,20 +95,24 @@ public:
     // folder of another owner). Touches nothing.
     virtual int replaceBlocker(const std::string& path);
 
-    // Read-only open of an existing regular file; -1 on failure.
-    virtual int openForReading(const std::string& path);
+    // Read-only open of an existing regular file.
+    virtual Opened openForReading(const std::string& path);
     // A new file for `destination`, in its folder, mode 0600: unnamed where the file system allows
-    // it, else under a fresh hidden name. fd -1 on failure.
+    // it, else under a fresh hidden name.
     virtual TemporaryFile createTemporary(const std::string& destination);
-    // An unnamed file in `directory` (O_TMPFILE), mode 0600; -1 on failure.
-    virtual int openUnnamed(const std::string& directory);
-    // Gives an unnamed temporary file a hidden name beside `destination`; nothing to do for one
-    // that has a name already.
-    virtual bool nameTemporary(TemporaryFile& file, const std::string& destination);
-    // Puts the closed temporary file in `destination`'s place with one rename. With `replacing`
-    // Missing, only where nothing is there; otherwise only while `replacing` is still there.
-    // EEXIST when another file took the place meanwhile.
-    virtual bool placeTemporary(const TemporaryFile& file, const std::string& destination, const FileInfo& replacing);
+    // An unnamed file in `directory` (O_TMPFILE), mode 0600.
+    virtual Opened openUnnamed(const std::string& directory);
+
+    // Gives an unnamed new file a fresh hidden name beside `destination`, as `file.path`; nothing
+    // to do for one that has a name already.
+    virtual Status nameTemporary(TemporaryFile& file, const std::string& destination);
+    // Puts the finished new file at `destination`. With `replacing` Missing, only where nothing
+    // stands (EEXIST otherwise): an unnamed file, its descriptor still open, is linked straight to
+    // the name, so that no copy under another name is ever left. Otherwise only while `replacing`
+    // still stands there (ENOENT when it went, EEXIST when another file took its place), by one
+    // rename of the file's name. Afterwards `file.path` is the new destination when nothing was
+    // replaced, and empty when a file was: the replaced file is gone and the new one must stay.
+    virtual Status placeTemporary(TemporaryFile& file, const std::string& destination, const FileInfo& replacing);
 
     // One system call each: bytes moved, or -1 with errno set.
     virtual long readSome(int fd, void* buffer, std::size_t size);
@@ -98,12 +120,18 @@ public:
     // The same at a place in a file, leaving the file's position alone; safe from two threads.
     virtual long readSomeAt(int fd, void* buffer, std::size_t size, std::int64_t at);
     virtual long writeSomeAt(int fd, const void* buffer, std::size_t size, std::int64_t at);
-    virtual bool close(int fd);
+    virtual Status close(int fd);
 
     // Gives an open file these permission bits.
-    virtual bool setAttributes(int fd, mode_t attributes);
+    virtual Status setAttributes(int fd, mode_t attributes);
     // Permission bits of a new file under the process's umask (0666 & ~umask).
     virtual mode_t newFileAttributes();
+
+    // Waits until the file's bytes (and what is needed to read them back) are on stable storage.
+    virtual Status syncData(int fd);
+    // The same for a folder's entries. A folder that cannot be synced counts as synced: one the
+    // file system refuses to sync (some FUSE and network ones), one the user may not read.
+    virtual Status syncDirectory(const std::string& directory);
 
     // Unlinks `path` only while it still names the file `created`.
     virtual bool removeIfSame(const std::string& path, const FileInfo& created);
@@ -111,6 +139,13 @@ public:
     // A buffer of `size` bytes, not cleared; nullptr when memory is short.
     virtual std::unique_ptr<std::uint8_t[]> allocate(std::size_t size);
 };
+
+// Whether a refused permission change only means that the file system cannot hold permissions
+// (FAT, some network shares), which keep their own.
+constexpr bool CannotHoldPermissions(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
 
 enum class IoStatus
 {
