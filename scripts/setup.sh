@@ -31,6 +31,8 @@ VORTAN_PACKAGES=(
     dpkg-dev
     file
     time
+    fusefat
+    dosfstools
 )
 
 vortan_install_packages() {

@@ -10,6 +10,7 @@
 #include "filejob/Messages.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <new>
 #include <optional>
@@ -109,7 +110,9 @@ FileJobRequest MakeRequest(const Options& options)
     }
     if (IsKeyedKind(request.kind)) {
         request.key.reset(); // asked once the files are settled, as KeySource below gives it
-        if (options.keyFile && *options.keyFile != "-") {
+        if (options.keyFile && *options.keyFile == "-") {
+            request.keyStream = STDIN_FILENO;
+        } else if (options.keyFile) {
             request.keyFilePath = *options.keyFile;
         }
     }
@@ -138,6 +141,9 @@ ConsoleUi::KeySource KeySource(const Options& options, JobDirection direction)
     };
 }
 
+// More than a job's buffers and the rest of a run together.
+constexpr std::size_t MemoryNeeded = 1024 * 1024;
+
 int Run(const Options& options)
 {
     const bool toStandardOutput = options.destination == "-";
@@ -161,11 +167,17 @@ int Run(const Options& options)
     return Finish(outcome, ui, toStandardOutput);
 }
 
-} // namespace
-
-int Main(int argc, char** argv)
+// Whether the memory a run needs can be had. Where it cannot, even the exception that would say so
+// may not be (the runtime's reserve for it comes from the same memory), so it is asked for first.
+bool EnoughMemory()
 {
-    KeepStandardDescriptorsOpen();
+    void* const trial = std::malloc(MemoryNeeded);
+    std::free(trial);
+    return trial != nullptr;
+}
+
+int Start(int argc, char** argv)
+{
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParseResult parsed = ParseArguments(arguments);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
@@ -178,9 +190,24 @@ int Main(int argc, char** argv)
     if (options.command == Command::Version) {
         return WriteText(STDOUT_FILENO, "vortan-cli " VORTAN_VERSION "\n") ? ExitSuccess : ExitFailure;
     }
+    return Run(options);
+}
+
+} // namespace
+
+int Main(int argc, char** argv)
+{
+    KeepStandardDescriptorsOpen();
+    if (!EnoughMemory()) {
+        // Said without allocating anything.
+        WriteText(STDERR_FILENO, "vortan-cli: ");
+        WriteText(STDERR_FILENO, messages::OutOfMemory);
+        WriteText(STDERR_FILENO, "\n");
+        return ExitFailure;
+    }
     // Nothing may end the tool without its French message and its cleanup, not even lack of memory.
     try {
-        return Run(options);
+        return Start(argc, argv);
     } catch (const std::bad_alloc&) {
         Report(messages::OutOfMemory);
     } catch (...) {
