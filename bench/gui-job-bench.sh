@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Times a simple scrambling through the desktop program's windows (the progress window on an Xvfb
 # screen with openbox) against the same job through vortan-cli, and prints one Markdown table row:
-# the median, over paired runs, of (windows time / vortan-cli time), at 64 MiB and 1 GiB.
+# the median, over paired runs, of (windows time / vortan-cli time), at 64 MiB and 1 GiB (or at
+# VORTAN_BENCH_SIZE_MIB, which bench/run-bench.sh sets to its --size).
 #
 #   bench/gui-job-bench.sh [BUILD_DIR] [RUNS]
 #
 # BUILD_DIR defaults to build/release (configured as Release and built when the programs are
 # missing); RUNS (default 5) paired runs per size. Needs xvfb-run and openbox; files go to a
-# temporary folder under TMPDIR (or /tmp), which needs room for two 1 GiB files.
+# temporary folder under TMPDIR (or /tmp), which needs room for three files of the larger size.
 set -euo pipefail
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,6 +16,8 @@ repo_root=$(dirname "$script_dir")
 build_dir=${1:-$repo_root/build/release}
 [[ $build_dir == /* ]] || build_dir=$PWD/$build_dir
 runs=${2:-5}
+large_mib=${VORTAN_BENCH_SIZE_MIB:-1024}
+[[ $large_mib =~ ^[1-9][0-9]*$ ]] || { echo "gui-job-bench: VORTAN_BENCH_SIZE_MIB=$large_mib is not a size" >&2; exit 1; }
 # A sanitizer build (for a quick look) reports the toolkit's own leaks at exit; they are not the job's.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
@@ -68,6 +71,12 @@ ratio_for() {
     printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END { printf "%.3f", (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }'
 }
 
-small=$(ratio_for 64)
-large=$(ratio_for 1024)
-echo "| job through the windows / vortan-cli (median of $runs paired runs) | 64 MiB: $small | 1 GiB: $large |"
+size_label() { # mib
+    if (($1 % 1024 == 0)); then echo "$(($1 / 1024)) GiB"; else echo "$1 MiB"; fi
+}
+
+cells="64 MiB: $(ratio_for 64) |"
+if ((large_mib != 64)); then
+    cells+=" $(size_label "$large_mib"): $(ratio_for "$large_mib") |"
+fi
+echo "| job through the windows / vortan-cli (median of $runs paired runs) | $cells"
