@@ -33,6 +33,9 @@
 # built). Files go to a temporary folder under TMPDIR (or /tmp), which needs room for three files
 # of --size MiB and three of 64 MiB.
 #
+# bench/startup-bench.sh adds the desktop program's start-up against a bare Qt window (with
+# --only, when REGEX matches "startup-bench.sh").
+#
 # When bench/gui-job-bench.sh exists and is executable, it runs after the other rows (with --only,
 # when REGEX matches "gui-job-bench.sh"; without xvfb-run or openbox, it is skipped with a note),
 # and the table rows it prints (lines starting with "|") join the table; without it, its rows are
@@ -376,6 +379,25 @@ else
     fi
     note "  $((SECONDS - started)) s"
     rm -rf "$gui_work"
+fi
+
+# The desktop program's start-up against a bare Qt window, in an empty folder and a full one.
+startup_bench=$script_dir/startup-bench.sh
+if ! wanted "startup-bench.sh"; then
+    :
+elif ! command -v xvfb-run >/dev/null || ! command -v openbox >/dev/null; then
+    note "no xvfb-run or no openbox: no start-up row"
+else
+    note "running $startup_bench"
+    started=$SECONDS
+    if startup_output=$("$startup_bench" "$build_dir" "$pairs"); then
+        while IFS= read -r line; do
+            [[ $line == '|'* ]] && rows+=("$line")
+        done <<<"$startup_output"
+    else
+        failures+=("$startup_bench failed (status $?): its row is missing")
+    fi
+    note "  $((SECONDS - started)) s"
 fi
 
 # ---------------------------------------------------------------------------------------------------

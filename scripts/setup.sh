@@ -33,6 +33,8 @@ VORTAN_PACKAGES=(
     time
     fusefat
     dosfstools
+    bindfs
+    fuse3
 )
 
 vortan_install_packages() {

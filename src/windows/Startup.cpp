@@ -12,9 +12,12 @@
 #include "crypticx.h"
 #include "decrypte.h"
 #include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/FolderListing.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/Volumes.h"
 #include "progress.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -76,31 +79,21 @@ template <typename Window> void Create(Window*& instance)
     }
 }
 
-// As if picked by hand: the source pane's volume, then the folder, then the file in its list. A
-// folder that cannot be entered leaves the pane as it is; a file the list does not show (a hidden
-// one) is still named in the path field.
-void ChooseSourceFile(const QString& path)
+} // namespace
+
+namespace {
+
+// Starts reading the start folder, which both panes show, before anything else: the reading runs
+// while the application and its windows are made. Gives `argc` back, for the application.
+int& StartingFolderRead(int& argc)
 {
-    const QFileInfo file(path);
-    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
-    try {
-        Form1->drivesource->setDrive(folder);
-        Form1->Directorysource->setDirectory(folder);
-    } catch (const platform::DirectoryError&) {
-        return;
-    }
-    if (file.isDir())
-        return;
-    const QList<QListWidgetItem*> listed = Form1->Listesource->findItems(file.fileName(), Qt::MatchExactly);
-    if (listed.isEmpty())
-        Form1->filesource->setText(file.absoluteFilePath());
-    else
-        Form1->Listesource->setCurrentItem(listed.front());
+    platform::StartReading(platform::CleanPath(QDir::current().absolutePath()));
+    return argc;
 }
 
 } // namespace
 
-VortanApplication::VortanApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+VortanApplication::VortanApplication(int& argc, char** argv) : QApplication(StartingFolderRead(argc), argv) {}
 
 bool VortanApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -170,7 +163,7 @@ int RunVortan(VortanApplication& application, const QString& sourceFile)
     ApplicationHelpFile = WithInstalledFallback(ApplicationHelpFile, QStringLiteral("vortan.HLP"));
     Form1->show(); // re-reads the lists: a file chosen before this would be dropped
     if (!sourceFile.isEmpty())
-        ChooseSourceFile(sourceFile);
+        Form1->chooseSourceFile(sourceFile);
     const int status = QApplication::exec();
     DestroyWindows();
     return status;

@@ -10,16 +10,23 @@
 #include "crypticx.h"
 #include "decrypte.h"
 #include "platform/help/HelpViewer.h"
+#include "platform/widgets/FolderListing.h"
 #include "platform/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScreen>
 #include <QToolTip>
+#include <QUrl>
 #include <QWindow>
+#include <utility>
 
 namespace vortan {
 
@@ -42,12 +49,17 @@ void StylePane(QGroupBox* box, const QColor& caption, const QColor& text, const 
     }
 }
 
-// A drive that cannot be entered sends the selector back to the remembered drive, silently.
+// A drive that cannot be entered sends the selector back to the remembered drive, silently; one
+// that did not answer in time stays marked as such.
 void ChangeDrive(platform::DriveComboBox* drives, platform::DirectoryListBox* directories, QString& remembered)
 {
+    const QString drive = drives->drive();
     try {
-        directories->setDrive(drives->drive());
-        remembered = drives->drive();
+        directories->setDrive(drive);
+        remembered = drive;
+    } catch (const platform::FolderNotAnswering&) {
+        drives->markNotAnswering(drive);
+        drives->setDrive(remembered);
     } catch (const platform::DirectoryError&) {
         drives->setDrive(remembered);
     }
@@ -57,6 +69,8 @@ void ChangeDrive(platform::DriveComboBox* drives, platform::DirectoryListBox* di
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
+    // Both panes start on the same folder, as the lists made by setupUi do: it is read once.
+    const platform::SharedListings startFolder;
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -111,9 +125,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Pause1, &QAction::triggered, this, &TForm1::Pause1Click);
 
     // The menu's shortcuts win over the path fields' own keys (Ctrl+C opens the keyed dialog there
-    // too, rather than copying text).
+    // too, rather than copying text); a file dropped on a field is the pane's, not text to insert.
     filesource->installEventFilter(this);
     filedestin->installEventFilter(this);
+    setAcceptDrops(true);
 
     // The path fields follow the lists from here on.
 }
@@ -140,6 +155,7 @@ void TForm1::StartPanes()
     }
     drivesource->setDrive(Directorysource->drive());
     Drivedestin->setDrive(Directorydestin->drive());
+    m_panesJustRead = true;
     if (!failure.isEmpty()) {
         platform::Boxes().applicationError(failure);
     }
@@ -169,9 +185,13 @@ void TForm1::FormCreate()
 
 void TForm1::FormShow()
 {
+    const platform::SharedListings panes; // two panes on one folder read it once
     try {
-        Listesource->reread();
-        Listedestin->reread();
+        // The first showing follows the panes' start at once: what they read then is still there.
+        if (!std::exchange(m_panesJustRead, false)) {
+            Listesource->reread();
+            Listedestin->reread();
+        }
         if (filedestin->text().isEmpty()) {
             Timer1->start();
         }
@@ -261,6 +281,9 @@ void TForm1::QuitterClick()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == filesource || watched == filedestin) && dragOntoField(watched, event)) {
+        return true;
+    }
     // Mapped and placed by the window manager: see hideEvent.
     if (watched == windowHandle() && event->type() == QEvent::Expose && m_returnTo && isVisible()) {
         const QMargins frame = FrameOf(this);
@@ -329,6 +352,136 @@ void TForm1::hideEvent(QHideEvent* event)
         m_returnTo = OuterBounds(this).topLeft();
     }
     QMainWindow::hideEvent(event);
+}
+
+void TForm1::chooseSourceFile(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
+    try {
+        drivesource->setDrive(folder);
+        Directorysource->setDirectory(folder);
+    } catch (const platform::DirectoryError&) {
+        return;
+    }
+    if (file.isDir()) {
+        return;
+    }
+    Listesource->finishFilling();
+    const QList<QListWidgetItem*> listed = Listesource->findItems(file.fileName(), Qt::MatchExactly);
+    if (listed.isEmpty()) {
+        filesource->setText(file.absoluteFilePath());
+    } else {
+        Listesource->setCurrentItem(listed.front());
+    }
+}
+
+void TForm1::chooseDestinationFile(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
+    try {
+        Drivedestin->setDrive(folder);
+        Directorydestin->setDirectory(folder);
+    } catch (const platform::DirectoryError&) {
+        return;
+    }
+    Timer1->stop(); // the name set here must not give way to the folder alone
+    filedestin->setText(file.isDir() ? WithSeparator(Directorydestin->directory())
+                                     : WithSeparator(Directorydestin->directory()) + file.fileName());
+}
+
+// The pane a drag is over: the path field `field` when it is one, else the pane at `at`.
+TForm1::Pane TForm1::paneAt(const QPoint& at, QObject* field) const
+{
+    if (field != nullptr) {
+        return field == filesource ? Pane::Source : Pane::Destination;
+    }
+    const QPoint inArea = centralWidget()->mapFrom(this, at);
+    if (source->geometry().contains(inArea)) {
+        return Pane::Source;
+    }
+    return Destination->geometry().contains(inArea) ? Pane::Destination : Pane::None;
+}
+
+// One local file from a file manager: on the Source pane a file, on the Destination pane a file
+// or a folder. Several files, a folder on Source, anything remote: refused, without a word.
+QString TForm1::droppable(const QMimeData* dragged, Pane pane) const
+{
+    if (pane == Pane::None || dragged == nullptr || dragged->urls().size() != 1 ||
+        !dragged->urls().front().isLocalFile()) {
+        return {};
+    }
+    const QString path = dragged->urls().front().toLocalFile();
+    const QFileInfo file(path);
+    return file.isFile() || (pane == Pane::Destination && file.isDir()) ? path : QString();
+}
+
+bool TForm1::takeDrop(const QMimeData* dragged, Pane pane)
+{
+    const QString path = droppable(dragged, pane);
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (pane == Pane::Source) {
+        chooseSourceFile(path);
+    } else {
+        chooseDestinationFile(path);
+    }
+    return true;
+}
+
+bool TForm1::dragOntoField(QObject* field, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (droppable(drag->mimeData(), paneAt({}, field)).isEmpty()) {
+            drag->ignore();
+        } else {
+            drag->acceptProposedAction();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (takeDrop(drop->mimeData(), paneAt({}, field))) {
+            drop->acceptProposedAction();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Taken anywhere over the window: where it may be dropped is told as it moves.
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (droppable(event->mimeData(), paneAt(event->position().toPoint())).isEmpty()) {
+        event->ignore();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    if (takeDrop(event->mimeData(), paneAt(event->position().toPoint()))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include "ui_crypteur.h"
 
 #include <QMainWindow>
+#include <QMimeData>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -50,16 +51,42 @@ public:
 
     BackgroundMusic& music() { return *m_music; }
 
+    // As if picked by hand in the Source pane: its volume, its folder, then the file in the list.
+    // A folder that cannot be entered leaves the pane as it is; a file the list does not show (a
+    // hidden one) is still named in the path field; a folder is entered alone.
+    void chooseSourceFile(const QString& path);
+    // The same in the Destination pane: the file's folder is entered and its name follows it in
+    // the path field; a folder is entered alone.
+    void chooseDestinationFile(const QString& path);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void StartPanes();
+    enum class Pane
+    {
+        None,
+        Source,
+        Destination,
+    };
+    // The pane at `at`, in this window's coordinates, or the pane of the path field `field`.
+    Pane paneAt(const QPoint& at, QObject* field = nullptr) const;
+    // The local file or folder a drag brings that `pane` takes; empty otherwise.
+    QString droppable(const QMimeData* dragged, Pane pane) const;
+    // Takes a drop onto `pane`; false when refused.
+    bool takeDrop(const QMimeData* dragged, Pane pane);
+    // Whether `event`, sent to the path field `field`, was a drag or drop that this window took.
+    bool dragOntoField(QObject* field, QEvent* event);
 
     std::unique_ptr<BackgroundMusic> m_music;
+    bool m_panesJustRead = false; // until the first showing: the panes hold what they read at start
     // Where the window stood when it was last hidden; set until it is back on the screen.
     std::optional<QPoint> m_returnTo;
 };

@@ -1,19 +1,28 @@
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FileListBox.h"
+#include "platform/widgets/FolderListing.h"
 #include "platform/widgets/MessageBoxes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <unistd.h>
 
 using vortan::platform::DirectoryError;
 using vortan::platform::DirectoryListBox;
 using vortan::platform::DriveComboBox;
 using vortan::platform::FileListBox;
+using vortan::platform::FolderNotAnswering;
+using vortan::platform::FolderTimeLimit;
 using vortan::platform::Volume;
 
 namespace {
@@ -89,6 +98,7 @@ private slots:
     void unreachableDriveChangesNothing_data();
     void unreachableDriveChangesNothing();
     void openingAVanishedEntryChangesNothing();
+    void folderThatDoesNotAnswerChangesNothing();
 
     void fileListShowsOrdinaryFiles();
     void fileNameFollowsSelection_data();
@@ -374,6 +384,47 @@ void ListsTest::openingAVanishedEntryChangesNothing()
     QCOMPARE(QDir::currentPath(), vol1());
     // The user is told why nothing happened, in the application's error box.
     QCOMPARE(boxes.shown, QStringList{QStringLiteral("stop: Le dossier « %1 » n'existe pas.").arg(vol1("C"))});
+}
+
+// A folder on a FUSE file system whose daemon is stopped: the lists wait a while, then give up
+// with their usual error and stay as they were, instead of freezing the window for good.
+void ListsTest::folderThatDoesNotAnswerChangesNothing()
+{
+    if (::access("/dev/fuse", R_OK | W_OK) != 0 || QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
+        QSKIP("needs /dev/fuse and bindfs");
+    const QString mount = vol2(QStringLiteral("mnt"));
+    QVERIFY(QDir().mkpath(mount));
+    QVERIFY(QDir().mkpath(vol1(QStringLiteral("a/b/deep"))));
+    QProcess daemon;
+    daemon.start(QStringLiteral("bindfs"), {QStringLiteral("-f"), vol1(QStringLiteral("a")), mount});
+    QVERIFY(daemon.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mount + QStringLiteral("/b")), 10000);
+    ::kill(static_cast<pid_t>(daemon.processId()), SIGSTOP);
+
+    QVERIFY(QDir::setCurrent(vol1()));
+    DirectoryListBox directories;
+    FileListBox files;
+    const int entries = directories.count();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        directories.setDirectory(mount + QStringLiteral("/b/deep"));
+        QFAIL("entered a folder that does not answer");
+    } catch (const FolderNotAnswering& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("ne répond pas")), error.what());
+    }
+    QVERIFY_THROWS_EXCEPTION(FolderNotAnswering, files.setDirectory(mount + QStringLiteral("/b")));
+    QVERIFY(timer.elapsed() < 4 * FolderTimeLimit.count());
+    QCOMPARE(directories.directory(), vol1());
+    QCOMPARE(directories.count(), entries);
+    QCOMPARE(QDir::currentPath(), vol1());
+
+    // Going on, the daemon first answers the readings still waiting; the mount is busy until then.
+    ::kill(static_cast<pid_t>(daemon.processId()), SIGCONT);
+    const auto mounted = [&mount] { return QFileInfo(mount).exists() && QStorageInfo(mount).rootPath() == mount; };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !mounted() || QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount}) == 0, 10000);
+    QVERIFY(daemon.waitForFinished(10000));
 }
 
 // --- FileListBox --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 using vortan::platform::CleanPath;
 using vortan::platform::IsUnder;
 using vortan::platform::MountedVolumes;
+using vortan::platform::ParseMountInfo;
 using vortan::platform::Volume;
 using vortan::platform::VolumeIndexOf;
 
@@ -22,6 +23,8 @@ private slots:
     void indexOfLongestPrefix_data();
     void indexOfLongestPrefix();
     void mountedVolumesStartAtRoot();
+    void mountInfoLines_data();
+    void mountInfoLines();
 };
 
 void VolumesTest::cleanPathForm_data()
@@ -129,6 +132,42 @@ void VolumesTest::mountedVolumesStartAtRoot()
         QVERIFY2(!root.startsWith(QLatin1String("/sys")), qPrintable(root));
         QVERIFY2(!root.startsWith(QLatin1String("/dev")), qPrintable(root));
     }
+}
+
+// Lines of /proc/self/mountinfo as the kernel writes them: a variable number of optional fields
+// before the lone "-", names with blanks in octal.
+void VolumesTest::mountInfoLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("source");
+
+    QTest::newRow("no optional field") << QByteArray("22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw")
+                                       << QStringLiteral("/") << QByteArray("ext4") << QStringLiteral("/dev/sda1");
+    QTest::newRow("two optional fields")
+        << QByteArray("36 35 98:0 /mnt1 /media/usb rw,noatime master:1 shared:7 - vfat /dev/sdb1 rw")
+        << QStringLiteral("/media/usb") << QByteArray("vfat") << QStringLiteral("/dev/sdb1");
+    QTest::newRow("blank in the mount point")
+        << QByteArray("40 22 0:50 / /media/Ma\\040cl\\303\\251 rw - fuse.sshfs moi@serveur: rw")
+        << QStringLiteral("/media/Ma clé") << QByteArray("fuse.sshfs") << QStringLiteral("moi@serveur:");
+    QTest::newRow("backslash in the name")
+        << QByteArray("41 22 0:51 / /mnt/a\\134b rw - fuse.bindfs /srv rw") << QStringLiteral("/mnt/a\\b")
+        << QByteArray("fuse.bindfs") << QStringLiteral("/srv");
+}
+
+void VolumesTest::mountInfoLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, root);
+    QFETCH(QByteArray, type);
+    QFETCH(QString, source);
+
+    const auto mounts = ParseMountInfo("12 1 0:5 / /proc rw - proc proc rw\n" + line + "\nnot a mount line\n");
+    QCOMPARE(mounts.size(), 2);
+    QCOMPARE(mounts[1].rootPath, root);
+    QCOMPARE(mounts[1].type, type);
+    QCOMPARE(mounts[1].source, source);
 }
 
 QTEST_MAIN(VolumesTest)

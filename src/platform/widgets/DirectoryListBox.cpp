@@ -1,6 +1,7 @@
 #include "DirectoryListBox.h"
 
 #include "DirectoryAccess.h"
+#include "FolderListing.h"
 #include "ItemHeight.h"
 #include "MessageBoxes.h"
 #include "Volumes.h"
@@ -8,6 +9,7 @@
 #include <QIcon>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace vortan::platform {
 
@@ -52,8 +54,7 @@ QString DriveOf(const QString& path)
 // The visible subdirectories of `path`; throws DirectoryError when it cannot be read.
 QStringList SubdirectoriesOf(const QString& path)
 {
-    CheckReadable(path);
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, NameOrder);
+    return ListFolder(path).directories;
 }
 
 } // namespace
@@ -68,14 +69,21 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
     m_directory = Absolute(QDir::currentPath());
     m_drive = DriveOf(m_directory);
     m_lastDirectoryOnDrive.insert(m_drive, m_directory);
+    try {
+        m_subdirectories = SubdirectoriesOf(m_directory);
+    } catch (const DirectoryError&) {
+        // The process's current directory is taken as it is: one that cannot be listed still
+        // shows its path.
+    }
     fill();
 }
 
 void DirectoryListBox::startAt(const QString& path)
 {
     const QString target = Absolute(path);
-    SubdirectoriesOf(target);
+    QStringList subdirectories = SubdirectoriesOf(target);
     MakeCurrent(target);
+    m_subdirectories = std::move(subdirectories);
     m_directory = target;
     m_drive = DriveOf(m_directory);
     m_lastDirectoryOnDrive.clear();
@@ -89,8 +97,9 @@ void DirectoryListBox::setDrive(const QString& root)
     if (drive == m_drive)
         return;
     const QString target = m_lastDirectoryOnDrive.value(drive, drive);
-    SubdirectoriesOf(target);
+    QStringList subdirectories = SubdirectoriesOf(target);
     MakeCurrent(target);
+    m_subdirectories = std::move(subdirectories);
     const bool moved = target != m_directory;
     m_drive = drive;
     m_directory = target;
@@ -105,8 +114,9 @@ void DirectoryListBox::setDirectory(const QString& path)
     const QString target = Absolute(path);
     if (target == m_directory)
         return;
-    SubdirectoriesOf(target);
+    QStringList subdirectories = SubdirectoriesOf(target);
     MakeCurrent(target);
+    m_subdirectories = std::move(subdirectories);
     m_directory = target;
     // A directory outside the volume shown (given by the program, never by the list itself) is
     // not remembered as that volume's last one.
@@ -132,13 +142,6 @@ void DirectoryListBox::openEntry(QListWidgetItem* item)
 void DirectoryListBox::fill()
 {
     clear();
-    QStringList subdirectories;
-    try {
-        subdirectories = SubdirectoriesOf(m_directory);
-    } catch (const DirectoryError&) {
-        // The constructor takes the process's current directory as it is: one that cannot be
-        // listed still shows its path.
-    }
 
     // The levels of the path, from the volume's root (or "/" when outside of it) down.
     const QString top = IsUnder(m_directory, m_drive) ? m_drive : QStringLiteral("/");
@@ -161,7 +164,7 @@ void DirectoryListBox::fill()
     setCurrentRow(level);
 
     const QString prefix = m_directory == QLatin1String("/") ? m_directory : m_directory + QLatin1Char('/');
-    for (const QString& name : subdirectories)
+    for (const QString& name : std::as_const(m_subdirectories))
         addEntry(closedIcon, name, prefix + name, level + 1);
 }
 

@@ -14,12 +14,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A directory on a file system that did not answer in time.
+class FolderNotAnswering : public DirectoryError
+{
+public:
+    using DirectoryError::DirectoryError;
+};
+
 // The directory list: the path from the volume's root down to the current directory, one entry
 // per level, then the current directory's subdirectories, sorted. Opening an entry (double-click,
 // Enter) enters that directory. Entering a directory makes it the process's current directory and
 // reports a change (signal changed); entering the directory already shown does nothing. An entry
 // that cannot be entered (vanished, no permission) is reported by the application's error box and
-// leaves the list as it is.
+// leaves the list as it is. Folders are read on a thread of their own: one on a file system that
+// does not answer within a time limit counts as one that cannot be entered.
 class DirectoryListBox : public QListWidget
 {
     Q_OBJECT
@@ -48,6 +56,7 @@ private:
 
     QString m_drive;
     QString m_directory;
+    QStringList m_subdirectories; // of m_directory, as last read
     QHash<QString, QString> m_lastDirectoryOnDrive;
 };
 

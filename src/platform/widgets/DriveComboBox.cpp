@@ -47,6 +47,14 @@ void DriveComboBox::setDrive(const QString& root)
         setCurrentIndex(index); // reports through currentIndexChanged only when it moves
 }
 
+void DriveComboBox::markNotAnswering(const QString& root)
+{
+    const int index = findData(root, RootRole);
+    const QString mark = QStringLiteral(" (ne répond pas)");
+    if (index >= 0 && !itemText(index).endsWith(mark))
+        setItemText(index, itemText(index) + mark);
+}
+
 void DriveComboBox::showEvent(QShowEvent* event)
 {
     QComboBox::showEvent(event);

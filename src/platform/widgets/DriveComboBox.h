@@ -21,6 +21,8 @@ public:
 
     QString drive() const;              // root path of the selected volume; empty when none
     void setDrive(const QString& root); // selects the volume of `root`; a change reports
+    // Marks the volume of `root` as not answering, until the list is read again.
+    void markNotAnswering(const QString& root);
 
 signals:
     void changed();

@@ -1,33 +1,81 @@
 #include "FileListBox.h"
 
 #include "DirectoryAccess.h"
+#include "FolderListing.h"
 #include "ItemHeight.h"
 
 #include <QFileIconProvider>
+#include <QHash>
+#include <QIcon>
+#include <QMimeDatabase>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace vortan::platform {
 
 namespace {
 
+// Entries added before setDirectory returns (more than a list shows), then at each turn of the
+// event loop.
+constexpr qsizetype FirstBatch = 500;
+constexpr qsizetype LaterBatch = 5000;
+
 using namespace directory_access;
 
 // The ordinary visible files of `path`. No name filter: "*.*" stands for every name here, those
 // without a dot too. Throws DirectoryError when it cannot be read.
-QFileInfoList FilesOf(const QString& path)
+QStringList FilesOf(const QString& path)
 {
-    CheckReadable(path);
-    return QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, NameOrder);
+    return ListFolder(path).files;
 }
+
+// Draws each file with the desktop's icon for its type, told by its name alone and made only for
+// the entries drawn: a folder of many files costs nothing per file, and no file is opened.
+class FileIconDelegate : public FixedHeightDelegate
+{
+public:
+    using FixedHeightDelegate::FixedHeightDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        FixedHeightDelegate::initStyleOption(option, index);
+        option->icon = iconFor(index.data(Qt::DisplayRole).toString());
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = QSize(ListItemHeight, ListItemHeight);
+    }
+
+private:
+    QIcon iconFor(const QString& name) const
+    {
+        const QMimeType type = m_types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+        const auto known = m_icons.constFind(type.name());
+        if (known != m_icons.constEnd())
+            return *known;
+        QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+        if (icon.isNull())
+            icon = m_files.icon(QAbstractFileIconProvider::File);
+        m_icons.insert(type.name(), icon);
+        return icon;
+    }
+
+    QMimeDatabase m_types;
+    QFileIconProvider m_files;
+    mutable QHash<QString, QIcon> m_icons; // by type
+};
 
 } // namespace
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setItemDelegate(new FixedHeightDelegate(this));
+    setItemDelegate(new FileIconDelegate(this));
     setIconSize(QSize(ListItemHeight, ListItemHeight));
     setUniformItemSizes(true);
+    // A folder of many files fills the list as the event loop turns: the window shows at once.
+    m_filling.setSingleShot(true);
+    m_filling.setInterval(0);
+    connect(&m_filling, &QTimer::timeout, this, [this] { addUnlisted(LaterBatch); });
     // Only a real move of the selection reports: clicking the file already selected, or the
     // selection model re-announcing the same row, does not.
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
@@ -39,12 +87,9 @@ FileListBox::FileListBox(QWidget* parent) : QListWidget(parent)
         emit changed();
     });
 
-    // Starts on the process's current directory; an unreadable one shows no file.
+    // Names the process's current directory, but reads nothing until told which one to show: the
+    // window that holds the list does that at once, and a folder of many files is read only then.
     m_directory = Absolute(QDir::currentPath());
-    try {
-        setDirectory(m_directory);
-    } catch (const DirectoryError&) {
-    }
 }
 
 QString FileListBox::fileName() const
@@ -59,20 +104,44 @@ QString FileListBox::fileName() const
 void FileListBox::setDirectory(const QString& path)
 {
     const QString target = Absolute(path);
-    const QFileInfoList files = FilesOf(target);
+    const QStringList files = FilesOf(target);
     MakeCurrent(target);
 
     {
         const QSignalBlocker blocker(this);
+        m_filling.stop();
         clear();
-        const QFileIconProvider icons;
-        for (const QFileInfo& file : files)
-            addItem(new QListWidgetItem(icons.icon(file), file.fileName()));
+        m_unlisted = files;
+        m_nextUnlisted = 0;
+        addUnlisted(FirstBatch);
         setCurrentRow(-1);
     }
     m_directory = target;
     m_lastRow = -1;
     emit changed();
+}
+
+void FileListBox::finishFilling()
+{
+    m_filling.stop();
+    addUnlisted(m_unlisted.size());
+}
+
+void FileListBox::addUnlisted(qsizetype most)
+{
+    const qsizetype end = std::min(m_unlisted.size(), m_nextUnlisted + most);
+    if (m_nextUnlisted == 0 && end == m_unlisted.size()) {
+        addItems(m_unlisted);
+    } else {
+        addItems(m_unlisted.mid(m_nextUnlisted, end - m_nextUnlisted));
+    }
+    m_nextUnlisted = end;
+    if (m_nextUnlisted < m_unlisted.size()) {
+        m_filling.start();
+    } else {
+        m_unlisted.clear();
+        m_nextUnlisted = 0;
+    }
 }
 
 void FileListBox::reread()

@@ -2,13 +2,16 @@
 
 #include <QListWidget>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 namespace vortan::platform {
 
 // The file list: the ordinary files of one directory matching "*.*" (every name), hidden files
 // left out, with the desktop's file icons, sorted; single selection. Reading the directory makes
 // it the process's current directory, leaves no file selected and reports a change; so does a
-// selection moving to another file.
+// selection moving to another file. A new list names the current directory but shows nothing
+// until setDirectory or reread.
 class FileListBox : public QListWidget
 {
     Q_OBJECT
@@ -25,13 +28,21 @@ public:
     void setDirectory(const QString& path);
     // Reads the same directory again.
     void reread();
+    // A folder of many files is shown as the event loop turns; this adds the rest at once, for
+    // whoever looks for a file by name.
+    void finishFilling();
 
 signals:
     void changed();
 
 private:
+    void addUnlisted(qsizetype most);
+
     QString m_directory;
     int m_lastRow = -1;
+    QStringList m_unlisted; // the directory's files, of which those before m_nextUnlisted are in
+    qsizetype m_nextUnlisted = 0;
+    QTimer m_filling;
 };
 
 } // namespace vortan::platform

@@ -1,10 +1,12 @@
 #include "Volumes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStorageInfo>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace vortan::platform {
 
@@ -28,32 +30,62 @@ bool IsUnderOneOf(const QString& path, std::initializer_list<const char*> roots)
                        [&path](const char* root) { return path.startsWith(QLatin1String(root) + QLatin1Char('/')); });
 }
 
-bool IsUserVolume(const QStorageInfo& storage)
+// A field of /proc/self/mountinfo, where blanks, tabs, line breaks and backslashes are written
+// in octal ("\040").
+QString Unescaped(const QByteArray& field)
 {
-    if (!storage.isValid() || !storage.isReady())
-        return false;
-    const QByteArray type = storage.fileSystemType();
-    const QString root = storage.rootPath();
-    if (root == QLatin1String("/"))
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field.mid(i + 1, 3).toInt(nullptr, 8) > 0) {
+            bytes.append(static_cast<char>(field.mid(i + 1, 3).toInt(nullptr, 8)));
+            i += 3;
+        } else {
+            bytes.append(field[i]);
+        }
+    }
+    return QFile::decodeName(bytes);
+}
+
+// Whether `path` is a directory, from what the system already knows of it: a file system that
+// stopped answering is not asked (AT_STATX_DONT_SYNC), nor is an automounter woken.
+bool IsKnownDirectory(const QString& path)
+{
+    struct statx st
+    {
+    };
+    const int flags = AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW;
+    return ::statx(AT_FDCWD, QFile::encodeName(path).constData(), flags, STATX_TYPE, &st) == 0 && S_ISDIR(st.stx_mode);
+}
+
+bool IsUserVolume(const MountEntry& mount)
+{
+    if (mount.rootPath == QLatin1String("/"))
         return true;
-    if (PseudoFileSystems().contains(type))
+    if (PseudoFileSystems().contains(mount.type))
         return false;
     // Memory file systems hold run-time state (/run, /dev/shm, /tmp...) unless mounted where the
     // user mounts removable media; an overlay elsewhere than "/" belongs to containers.
-    if (type == "tmpfs")
-        return IsUnderOneOf(root, {"/media", "/mnt"});
-    if (type == "overlay")
+    if (mount.type == "tmpfs")
+        return IsUnderOneOf(mount.rootPath, {"/media", "/mnt"});
+    if (mount.type == "overlay")
         return false;
     // Files bound into containers (/etc/hosts and such) are no volumes.
-    return QFileInfo(root).isDir();
+    return IsKnownDirectory(mount.rootPath);
 }
 
-QString NameOf(const QStorageInfo& storage)
+// The volume's label where the system gives its device one, else the device, else the root.
+QString NameOf(const MountEntry& mount)
 {
-    if (!storage.name().isEmpty())
-        return storage.name();
-    const QString device = QString::fromLocal8Bit(storage.device());
-    return device.isEmpty() ? storage.rootPath() : device;
+    if (mount.source.startsWith(QLatin1String("/dev/"))) {
+        const QFileInfo device(mount.source);
+        for (const QFileInfo& label : QDir(QStringLiteral("/dev/disk/by-label")).entryInfoList(QDir::System)) {
+            if (label.symLinkTarget() == device.canonicalFilePath())
+                return QString::fromUtf8(
+                    QByteArray::fromPercentEncoding(label.fileName().toUtf8().replace("\\x", "%")));
+        }
+    }
+    return mount.source.isEmpty() || mount.source == QLatin1String("none") ? mount.rootPath : mount.source;
 }
 
 } // namespace
@@ -71,14 +103,33 @@ bool IsUnder(const QString& path, const QString& root)
     return root == QLatin1String("/") || path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
+QVector<MountEntry> ParseMountInfo(const QByteArray& text)
+{
+    // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue": the
+    // mount point is the fifth field; the type and the source follow the lone "-".
+    QVector<MountEntry> mounts;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf("-");
+        if (separator < 6 || separator + 2 >= fields.size())
+            continue;
+        mounts.push_back(
+            MountEntry{CleanPath(Unescaped(fields[4])), fields[separator + 1], Unescaped(fields[separator + 2])});
+    }
+    return mounts;
+}
+
 QVector<Volume> MountedVolumes()
 {
+    // Read from the kernel's own table: nothing here waits on a file system, however dead.
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    const QByteArray text = table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
     // A root path mounted more than once shows the last mount, the one on top.
     QVector<Volume> volumes;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-        if (!IsUserVolume(storage))
+    for (const MountEntry& mount : ParseMountInfo(text)) {
+        if (!IsUserVolume(mount))
             continue;
-        Volume volume{NameOf(storage), CleanPath(storage.rootPath())};
+        Volume volume{NameOf(mount), mount.rootPath};
         const auto same = std::find_if(volumes.begin(), volumes.end(),
                                        [&volume](const Volume& v) { return v.rootPath == volume.rootPath; });
         if (same != volumes.end())

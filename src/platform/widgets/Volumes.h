@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -22,7 +23,19 @@ QString CleanPath(const QString& path);
 // Whether the cleaned `path` is the cleaned `root` or lies below it; everything lies below "/".
 bool IsUnder(const QString& path, const QString& root);
 
-// The real file systems mounted now (no proc, sysfs, cgroup and such), "/" first.
+// One line of /proc/self/mountinfo: where a file system is mounted, its type and its source.
+struct MountEntry
+{
+    QString rootPath; // in CleanPath's form
+    QByteArray type;  // "ext4", "fuse.sshfs", ...
+    QString source;   // "/dev/sda1", "user@host:", "bindfs", ...
+};
+
+// The mounts listed in the text of /proc/self/mountinfo, in its order.
+QVector<MountEntry> ParseMountInfo(const QByteArray& text);
+
+// The real file systems mounted now (no proc, sysfs, cgroup and such), "/" first. Read without
+// asking any file system anything: one that stopped answering is listed like the others.
 QVector<Volume> MountedVolumes();
 
 // The volume whose root is the longest prefix of `path` among `volumes`; -1 when none.

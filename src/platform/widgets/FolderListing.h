@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+namespace vortan::platform {
+
+// What the panes show of a folder: its visible subfolders and its visible ordinary files (links
+// to either count as what they lead to), each sorted as the lists sort, case ignored, in the
+// user's language order.
+struct FolderListing
+{
+    QStringList directories;
+    QStringList files;
+};
+
+// How long the window waits for a folder before it says the folder does not answer.
+constexpr std::chrono::milliseconds FolderTimeLimit{2000};
+
+// Reads `path` (absolute) on a thread of its own and waits at most `limit` for it, so that a file
+// system that stops answering cannot freeze the window: the reading goes on alone, and its
+// result is dropped. Throws DirectoryError when the folder does not exist or cannot be read, and
+// FolderNotAnswering when it does not answer in time.
+FolderListing ListFolder(const QString& path, std::chrono::milliseconds limit = FolderTimeLimit);
+
+// Starts reading `path` (absolute) now, for the next ListFolder of it to take: the program's start
+// folder is read while the windows are being made. Interface thread only.
+void StartReading(const QString& path);
+
+// While one lives, on the interface thread, a folder is read only once: the panes that show it
+// share what was read. For steps that show the same folder several times in a row, during which
+// nothing can change it (start-up, showing the main window again).
+class SharedListings
+{
+public:
+    SharedListings();
+    SharedListings(const SharedListings&) = delete;
+    SharedListings& operator=(const SharedListings&) = delete;
+    ~SharedListings();
+
+    // What was read of `path` while this lives, or nullptr.
+    static const FolderListing* find(const QString& path);
+    static void keep(const QString& path, const FolderListing& listing);
+
+private:
+    QHash<QString, FolderListing> m_listings;
+    SharedListings* m_outer;
+};
+
+} // namespace vortan::platform
