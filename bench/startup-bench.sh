@@ -28,17 +28,13 @@ if [[ ! -x $timer || ! -x $minimal || ! -x $program ]]; then
     cmake --build "$build_dir" --target vortan vortan-startup-timer vortan-minimal-window >&2
 fi
 
+# On a screen of its own, with openbox as window manager, as the desktop tests run.
 if [[ ${STARTUP_BENCH_INSIDE:-} != 1 ]]; then
-    STARTUP_BENCH_INSIDE=1 exec xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' "$0" "$build_dir" "$pairs" "$files"
+    STARTUP_BENCH_INSIDE=1 exec "$repo_root/tests/x11/with-openbox.sh" "$(command -v xvfb-run)" "$(command -v openbox)" \
+        "$0" "$build_dir" "$pairs" "$files"
 fi
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
 work=$(mktemp -d "${TMPDIR:-/tmp}/vortan-startup-bench.XXXXXX")
-trap 'kill "$wm" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
+trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/empty" "$work/full"
 (cd "$work/full" && seq -f 'fichier-%06g.txt' "$files" | xargs touch)

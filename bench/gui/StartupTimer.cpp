@@ -9,7 +9,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,43 +23,36 @@ extern char** environ;
 
 namespace {
 
-std::vector<Window> ClientList(Display* display)
+// The bytes of a window's property of type `type`; empty when it has none.
+std::string Property(Display* display, Window window, const char* name, Atom type)
 {
-    const Atom property = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    Atom type = None;
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    std::vector<Window> clients;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4096, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr) {
-        const auto* windows = reinterpret_cast<const Window*>(data);
-        clients.assign(windows, windows + count);
-    }
+    std::string bytes;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 65536, False, type, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr)
+        bytes.assign(reinterpret_cast<const char*>(data),
+                     count * (format == 32 ? sizeof(long) : static_cast<unsigned long>(format / 8)));
     if (data != nullptr)
         XFree(data);
+    return bytes;
+}
+
+std::vector<Window> ClientList(Display* display)
+{
+    const std::string bytes = Property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW);
+    std::vector<Window> clients(bytes.size() / sizeof(Window));
+    std::memcpy(clients.data(), bytes.data(), clients.size() * sizeof(Window));
     return clients;
 }
 
 std::string TitleOf(Display* display, Window window)
 {
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr)
-        title.assign(reinterpret_cast<const char*>(data), count);
-    if (data != nullptr)
-        XFree(data);
-    return title;
+    return Property(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
 }
 
 // Whether at least a tenth of the window's client area, as the screen shows it, is not black.
@@ -111,9 +103,9 @@ int main(int argc, char** argv)
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         for (const Window window : ClientList(display)) {
             if (TitleOf(display, window).find(title) != std::string::npos && Drawn(display, window)) {
-                elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                std::chrono::steady_clock::now() - start)
-                                                .count());
+                elapsed = static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                        .count());
                 break;
             }
         }

@@ -65,6 +65,20 @@ void ChangeDrive(platform::DriveComboBox* drives, platform::DirectoryListBox* di
     }
 }
 
+// Enters the folder of `file` (or `file`, a folder) in a pane, its volume first; false, leaving the
+// pane as it is, when it cannot be entered.
+bool EnterFolderOf(const QFileInfo& file, platform::DriveComboBox* drives, platform::DirectoryListBox* directories)
+{
+    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
+    try {
+        drives->setDrive(folder);
+        directories->setDirectory(folder);
+    } catch (const platform::DirectoryError&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
@@ -357,14 +371,7 @@ void TForm1::hideEvent(QHideEvent* event)
 void TForm1::chooseSourceFile(const QString& path)
 {
     const QFileInfo file(path);
-    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
-    try {
-        drivesource->setDrive(folder);
-        Directorysource->setDirectory(folder);
-    } catch (const platform::DirectoryError&) {
-        return;
-    }
-    if (file.isDir()) {
+    if (!EnterFolderOf(file, drivesource, Directorysource) || file.isDir()) {
         return;
     }
     Listesource->finishFilling();
@@ -379,11 +386,7 @@ void TForm1::chooseSourceFile(const QString& path)
 void TForm1::chooseDestinationFile(const QString& path)
 {
     const QFileInfo file(path);
-    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
-    try {
-        Drivedestin->setDrive(folder);
-        Directorydestin->setDirectory(folder);
-    } catch (const platform::DirectoryError&) {
+    if (!EnterFolderOf(file, Drivedestin, Directorydestin)) {
         return;
     }
     Timer1->stop(); // the name set here must not give way to the folder alone
