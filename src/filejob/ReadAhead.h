@@ -46,7 +46,8 @@ public:
 
     // The next piece, once read. Its bytes are the caller's until the next call, which hands its
     // buffer back to the reader. While it waits, `stop` is asked every few milliseconds: when it
-    // says so, the piece is an interrupted one. Rethrows what a read threw.
+    // says so, the piece is an interrupted one. Rethrows what a read threw. Not called again after
+    // a piece that ended the reading (the end of the file, a failure, a stop).
     Piece next(const std::function<bool()>& stop);
 
 private:
