@@ -1,18 +1,28 @@
 #include "Music.h"
 
 #include "DataFiles.h"
+#include "platform/widgets/MessageBoxes.h"
 
 #include <QAction>
 #include <QFile>
+#include <QMetaObject>
+#include <utility>
 
 namespace vortan {
 
-BackgroundMusic::BackgroundMusic(platform::MediaPlayer& player, QAction* musicItem, QAction* pauseItem)
-    : m_player(player), m_musicItem(musicItem), m_pauseItem(pauseItem)
+BackgroundMusic::BackgroundMusic(platform::MediaPlayer& player, QAction* musicItem, QAction* pauseItem, Loader loader)
+    : m_player(player), m_musicItem(musicItem), m_pauseItem(pauseItem), m_loader(std::move(loader))
 {
     m_musicItem->setCheckable(true);
     m_pauseItem->setCheckable(true);
     showMarks();
+}
+
+BackgroundMusic::~BackgroundMusic()
+{
+    if (m_thread.joinable()) {
+        m_thread.join(); // the loading is bounded: it ends without being told
+    }
 }
 
 // A triggered checkable item has already toggled its own mark: every command ends by putting the
@@ -28,14 +38,38 @@ void BackgroundMusic::start()
     const QString tune = QStringLiteral("Vortan.mid");
     m_player.setFileName(QFile::encodeName(WithInstalledFallback(tune, tune)).toStdString());
     m_player.setAutoRewind(true);
-    m_player.open();
-    m_player.play();
+    m_opening.emplace(m_player.beginOpen());
+    m_thread = std::thread([this] {
+        m_loader(*m_opening);
+        QMetaObject::invokeMethod(
+            &m_receiver, [this] { finishLoading(); }, Qt::QueuedConnection);
+    });
+}
+
+void BackgroundMusic::finishLoading()
+{
+    m_thread.join(); // it has nothing left to do but end
+    platform::MediaPlayer::Opening opening = std::move(*m_opening);
+    m_opening.reset();
+    try {
+        m_player.finishOpen(std::move(opening));
+    } catch (const platform::MusicError& error) {
+        // As when the start itself fails: the marks as they were at first, and the commands refused.
+        m_musicMarked = true;
+        m_pauseMarked = false;
+        showMarks();
+        platform::Boxes().applicationError(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (m_musicMarked) {
+        m_player.play();
+    }
 }
 
 void BackgroundMusic::restartIfEnded()
 {
     if (!m_player.isOpen()) {
-        return; // the music could not start: nothing to look after
+        return; // the music could not start, or is loading: nothing to look after
     }
     const long position = m_player.position();
     if (position == m_player.length()) {
@@ -54,16 +88,33 @@ void BackgroundMusic::command(const std::function<void()>& steps)
     showMarks();
 }
 
+void BackgroundMusic::stopPlayer()
+{
+    if (!loading()) {
+        m_player.stop();
+    }
+}
+
+void BackgroundMusic::playPlayer(bool fromTheStart)
+{
+    if (loading()) {
+        return; // not played yet: it starts from the beginning in any case
+    }
+    if (fromTheStart) {
+        m_player.setStartPosition(0);
+        m_player.setAutoRewind(true);
+    }
+    m_player.play();
+}
+
 void BackgroundMusic::toggleMusic()
 {
     command([this] {
         if (m_musicMarked) {
-            m_player.stop();
+            stopPlayer();
             m_musicMarked = false;
         } else {
-            m_player.setStartPosition(0);
-            m_player.setAutoRewind(true);
-            m_player.play();
+            playPlayer(true);
             m_musicMarked = true;
         }
         m_pauseMarked = false;
@@ -74,11 +125,11 @@ void BackgroundMusic::togglePause()
 {
     command([this] {
         if (!m_pauseMarked) {
-            m_player.stop();
+            stopPlayer();
             m_musicMarked = false;
             m_pauseMarked = true;
         } else {
-            m_player.play();
+            playPlayer(false);
             m_musicMarked = true;
             m_pauseMarked = false;
         }

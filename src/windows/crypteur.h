@@ -24,7 +24,7 @@ public:
 
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    platform::MediaPlayer Player; // the background tune's device, open from creation to exit
+    platform::MediaPlayer Player; // the background tune's device, open once it has loaded, until exit
 
     void FormCreate();
     void FormShow();

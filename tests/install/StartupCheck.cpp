@@ -37,6 +37,11 @@ bool HelpWindowShown()
 
 void Report()
 {
+    // The tune loads after the window shows; its outcome (open, or a box) comes through the event loop.
+    if (vortan::Form1->music().loading()) {
+        QTimer::singleShot(10, &Report);
+        return;
+    }
     FailOnBox();
     const vortan::TForm1& main = *vortan::Form1;
     std::printf("aide=%s\n", qUtf8Printable(vortan::ApplicationHelpFile));

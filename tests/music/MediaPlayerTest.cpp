@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,28 +80,38 @@ TEST(MediaPlayerOpen, FailuresSayWhyInFrench)
     const MediaPlayer::Options output = mt::FileOutput(dir.path("out.wav"));
     MediaPlayer::Options noSoundFont = output;
     noSoundFont.soundFont = dir.path("absente.sf2");
+    MediaPlayer::Options notASoundFont = output;
+    notASoundFont.soundFont = dir.path("Texte.mid");
     MediaPlayer::Options unwritable = output;
     unwritable.audioFile = dir.path("absent/out.wav");
     MediaPlayer::Options unknownDriver = output;
     unknownDriver.audioDriver = "aucun";
 
+    // Found at once, by beginOpen(), or only by the loading, through finishOpen().
+    enum Step
+    {
+        AtOnce,
+        Loading,
+    };
     struct Case
     {
         std::string file;
         MediaPlayer::Options options;
         std::string text;
+        Step step;
     };
     const auto fileText = [](const std::string& name, const std::string& what) {
         return "Le fichier musical « " + name + " » " + what;
     };
     const Case cases[] = {
-        {dir.path("Vortan.mid"), output, fileText(dir.path("Vortan.mid"), "est introuvable")},
-        {dir.root(), output, fileText(dir.root(), "ne peut pas être lu")},
-        {dir.path("Texte.mid"), output, fileText(dir.path("Texte.mid"), "n'est pas un fichier MIDI lisible")},
-        {dir.path("Coupé.mid"), output, fileText(dir.path("Coupé.mid"), "n'est pas un fichier MIDI lisible")},
-        {ShortTune, noSoundFont, "Aucune banque de sons General MIDI n'a été trouvée"},
-        {ShortTune, unwritable, "Aucun périphérique audio n'a pu être ouvert"},
-        {ShortTune, unknownDriver, "Aucun périphérique audio n'a pu être ouvert"},
+        {dir.path("Vortan.mid"), output, fileText(dir.path("Vortan.mid"), "est introuvable"), AtOnce},
+        {dir.root(), output, fileText(dir.root(), "ne peut pas être lu"), AtOnce},
+        {dir.path("Texte.mid"), output, fileText(dir.path("Texte.mid"), "n'est pas un fichier MIDI lisible"), AtOnce},
+        {dir.path("Coupé.mid"), output, fileText(dir.path("Coupé.mid"), "n'est pas un fichier MIDI lisible"), AtOnce},
+        {ShortTune, noSoundFont, "Aucune banque de sons General MIDI n'a été trouvée", AtOnce},
+        {ShortTune, notASoundFont, "Aucune banque de sons General MIDI n'a été trouvée", Loading},
+        {ShortTune, unwritable, "Aucun périphérique audio n'a pu être ouvert", Loading},
+        {ShortTune, unknownDriver, "Aucun périphérique audio n'a pu être ouvert", Loading},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -109,6 +120,16 @@ TEST(MediaPlayerOpen, FailuresSayWhyInFrench)
         EXPECT_EQ(ErrorOf([&] { player.open(); }), c.text);
         EXPECT_FALSE(player.isOpen());
         EXPECT_EQ(ErrorOf([&] { player.play(); }), NotOpen);
+
+        // The same in steps.
+        std::optional<MediaPlayer::Opening> opening;
+        EXPECT_EQ(ErrorOf([&] { opening.emplace(player.beginOpen()); }), c.step == AtOnce ? c.text : "");
+        ASSERT_EQ(opening.has_value(), c.step == Loading);
+        if (opening) {
+            opening->load();
+            EXPECT_EQ(ErrorOf([&] { player.finishOpen(std::move(*opening)); }), c.text);
+        }
+        EXPECT_FALSE(player.isOpen());
     }
 }
 
@@ -137,6 +158,32 @@ TEST(MediaPlayerOpen, WithoutAnySoundOutputPlaysUnheard)
     for (const char* name : {"ALSA_CONFIG_PATH", "PULSE_SERVER", "PIPEWIRE_REMOTE", "PULSE_RUNTIME_PATH"}) {
         ::unsetenv(name);
     }
+}
+
+// Until finishOpen(), the player stays as it was: open on its tune, and playing it.
+TEST(MediaPlayerOpen, InStepsTheOldTunePlaysOnUntilTheNewIsReady)
+{
+    MediaPlayer player(mt::FileOutput("/dev/null")); // both tunes' devices write there for a while
+    player.setFileName(ShortTune);
+    player.open();
+    player.play();
+
+    player.setFileName(Tune);
+    MediaPlayer::Opening opening = player.beginOpen();
+    std::thread loading([&] { opening.load(); });
+    loading.join();
+    EXPECT_TRUE(player.isOpen());
+    EXPECT_EQ(player.length(), ShortTuneLength);
+    EXPECT_TRUE(mt::WaitFor([&] { return player.position() > 0; }));
+
+    player.finishOpen(std::move(opening));
+    ASSERT_TRUE(player.isOpen());
+    const auto tune = mt::TuneFactsOf(mt::ReadBytes(Tune));
+    ASSERT_TRUE(tune);
+    EXPECT_EQ(player.length(), tune->length);
+    EXPECT_EQ(player.position(), 0);
+    player.play();
+    EXPECT_TRUE(mt::WaitFor([&] { return player.position() > 0; }));
 }
 
 TEST(MediaPlayerOpen, CommandsNeedAnOpenPlayer)
@@ -258,6 +305,48 @@ TEST_F(MediaPlayerTest, RendersTheTuneAndStopSilencesIt)
     EXPECT_GT(played.rms, 300.0);
     EXPECT_LT(after.peak, played.peak / 50);
 }
+
+// The thread of the file driver renders at the pace it is given: the sound's own unless told
+// otherwise, and far faster with the tests' flat-out pacing. Either way all the sound goes into the file.
+struct PaceCase
+{
+    const char* name;
+    bool flatOut;
+};
+
+class Pacings : public ::testing::TestWithParam<PaceCase>
+{
+};
+
+TEST_P(Pacings, TheTuneTakesTheTimeThePacingGives)
+{
+    mt::TempDir dir;
+    MediaPlayer::Options options = mt::FileOutput(dir.path("out.wav"));
+    if (GetParam().flatOut) {
+        options.pacing = mt::FlatOutPacing();
+    }
+    MediaPlayer player(options);
+    player.setFileName(ShortTune);
+    player.open();
+    const auto began = std::chrono::steady_clock::now();
+    player.play();
+    ASSERT_TRUE(mt::WaitFor([&] { return player.position() == player.length(); }));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    player.close();
+
+    // The tune lasts 1.5 s; a real-time thread held up before the play may catch up a little after it.
+    if (GetParam().flatOut) {
+        EXPECT_LT(took.count(), 750);
+    } else {
+        EXPECT_GE(took.count(), 1200);
+    }
+    const mt::Wav wav = mt::ReadWav(dir.path("out.wav"));
+    ASSERT_EQ(wav.channels, 2);
+    EXPECT_GE(wav.samples.size() / 2, static_cast<std::size_t>(wav.rate) * 3 / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileDriver, Pacings, ::testing::Values(PaceCase{"RealTime", false}, PaceCase{"FlatOut", true}),
+                         [](const ::testing::TestParamInfo<PaceCase>& row) { return std::string(row.param.name); });
 
 TEST(Tunes, TheTuneIsAShortPieceForFourInstrumentsAndDrums)
 {

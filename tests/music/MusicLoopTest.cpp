@@ -2,6 +2,7 @@
 #include "MusicTestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
@@ -36,7 +37,7 @@ MediaPlayer::Options OptionsFor(Output output)
 {
     MediaPlayer::Options options = mt::FileOutput("/dev/null");
     if (output == Output::FlatOutFile) {
-        options.realTime = false;
+        options.pacing = mt::FlatOutPacing();
     } else {
         // Read when the ALSA library first opens a device, which no earlier test of this program did.
         setenv("ALSA_CONFIG_PATH", VORTAN_ALSA_NULL_CONF, 1);
@@ -65,7 +66,12 @@ TEST_P(MusicLoops, HundredsOfRestartsWhileTheTimerAndTheMenuRun)
     BackgroundMusic music(player, &musique1, &pause1);
     const int refusedBefore = mt::RefusedPlayerCommands();
     music.start();
-    std::filesystem::current_path(previous);
+    std::filesystem::current_path(previous); // the tune's file is read by then
+    ASSERT_TRUE(mt::WaitFor([&] {
+        QCoreApplication::processEvents(); // the end of the loading comes through the event loop
+        return !music.loading();
+    }));
+    ASSERT_TRUE(player.isOpen());
     const long length = player.length();
 
     int restarts = 0;

@@ -74,6 +74,24 @@ platform::MediaPlayer::Options FileOutput(const std::string& wav)
     return options;
 }
 
+namespace {
+
+class FlatOut : public platform::Pacing
+{
+public:
+    Clock::time_point next(Clock::time_point, Clock::duration) const override
+    {
+        return Clock::now() + std::chrono::microseconds(200);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const platform::Pacing> FlatOutPacing()
+{
+    return std::make_shared<const FlatOut>();
+}
+
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ inline const std::string NotOpen = "Aucun périphérique MCI ouvert";
 
 // FluidSynth's file driver writing into `wav`, and the system's soundfont: no sound card needed.
 platform::MediaPlayer::Options FileOutput(const std::string& wav);
+
+// For tests that need many tunes in little time: each period of sound is due a moment after the
+// last one was rendered, far sooner than it sounds. The rendering thread sleeps that moment, which
+// gives a command waiting for the player's lock its turn.
+std::shared_ptr<const platform::Pacing> FlatOutPacing();
 
 // Polls every 5 ms until `condition` holds or `limit` has passed; real-time playback can lag on a
 // loaded machine, so the limits are generous and only bound a failing test.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <fluidsynth.h>
@@ -35,6 +36,15 @@ const char* const StandardSoundFonts[] = {
 const char* const DesktopDrivers[] = {"pulseaudio", "pipewire", "alsa"};
 
 constexpr int NoteOn = 0x90;
+
+// What the rendering threads the device runs itself render at a time: 23 ms at 44.1 kHz.
+constexpr int PeriodFrames = 1024;
+
+class RealTime : public Pacing
+{
+public:
+    Clock::time_point next(Clock::time_point due, Clock::duration sound) const override { return due + sound; }
+};
 
 std::string MusicFileText(const std::string& name, const char* what)
 {
@@ -101,6 +111,12 @@ void QuietenLibraries()
 
 } // namespace
 
+std::shared_ptr<const Pacing> RealTimePacing()
+{
+    static const auto realTime = std::make_shared<const RealTime>();
+    return realTime;
+}
+
 // FluidSynth's objects and what the audio thread shares with the commands.
 //
 // FluidSynth's player takes its steps inside the synthesizer's rendering, on the audio thread, and
@@ -123,7 +139,11 @@ struct MediaPlayer::Device
             delete_fluid_audio_driver(driver);
         }
         if (fileThread.joinable()) {
-            quitting.store(true);
+            {
+                const std::lock_guard<std::mutex> lock(stopLock);
+                stopping = true;
+            }
+            stopSignal.notify_all();
             fileThread.join();
         }
         if (fileRenderer != nullptr) {
@@ -158,7 +178,7 @@ struct MediaPlayer::Device
         // there all the same, so the tune plays unheard and in time, as on a desktop whose
         // speakers are off, rather than greeting every start with an error box.
         std::fputs("vortan : aucune sortie audio, la musique joue sans être entendue.\n", stderr);
-        fileThread = std::thread(&Device::playUnheard, this);
+        startThread(&Device::playUnheard, options);
         return true;
     }
 
@@ -176,16 +196,19 @@ struct MediaPlayer::Device
         if (!options.audioFile.empty()) {
             fluid_settings_setstr(settings, "audio.file.name", options.audioFile.c_str());
         }
-        if (!options.realTime) {
-            // Flat out, longer periods: fewer turns of the lock for the same sound.
-            fluid_settings_setint(settings, "audio.period-size", 1024);
-        }
+        fluid_settings_setint(settings, "audio.period-size", PeriodFrames);
         fileRenderer = new_fluid_file_renderer(synth);
         if (fileRenderer == nullptr) {
             return false;
         }
-        fileThread = std::thread(&Device::playIntoFile, this, options.realTime);
+        startThread(&Device::playIntoFile, options);
         return true;
+    }
+
+    void startThread(void (Device::*play)(), const Options& options)
+    {
+        pacing = options.pacing != nullptr ? options.pacing : RealTimePacing();
+        fileThread = std::thread(play, this);
     }
 
     // The audio driver's callback, on its thread.
@@ -210,59 +233,45 @@ struct MediaPlayer::Device
             std::chrono::duration<double>(frames / sampleRate));
     }
 
-    // Renders one period of `frames` at a time under the player's lock, until the device closes or
-    // `renderOnce` fails: at the pace of the sample rate, or flat out.
-    template <typename Render> void renderPeriods(int frames, bool realTime, Render renderOnce)
+    // Renders one period of PeriodFrames at a time under the player's lock, each when the pacing
+    // says, until the device closes or `renderOnce` fails.
+    template <typename Render> void renderPeriods(Render renderOnce)
     {
-        const auto period = durationOf(frames);
-        auto due = std::chrono::steady_clock::now();
-        while (!quitting.load()) {
+        const auto period = durationOf(PeriodFrames);
+        auto due = Pacing::Clock::now();
+        for (;;) {
             {
-                std::lock_guard<std::mutex> lock(playerLock);
+                const std::lock_guard<std::mutex> lock(playerLock);
                 if (!renderOnce()) {
                     return;
                 }
             }
-            if (realTime) {
-                due += period;
-                std::this_thread::sleep_until(due);
-            } else {
-                // Flat out, this thread would take the lock back before a waiting command got it.
-                while (commandsWaiting.load() > 0) {
-                    std::this_thread::yield();
-                }
+            due = pacing->next(due, period);
+            std::unique_lock<std::mutex> lock(stopLock);
+            if (stopSignal.wait_until(lock, due, [this] { return stopping; })) {
+                return;
             }
         }
     }
 
     // The file driver's thread.
-    void playIntoFile(bool realTime)
+    void playIntoFile()
     {
-        int periodFrames = 64;
-        fluid_settings_getint(settings, "audio.period-size", &periodFrames);
-        renderPeriods(periodFrames, realTime,
-                      [this] { return fluid_file_renderer_process_block(fileRenderer) == FLUID_OK; });
+        renderPeriods([this] { return fluid_file_renderer_process_block(fileRenderer) == FLUID_OK; });
     }
 
-    // The rendering thread of a machine without sound output: in real time, into nothing.
+    // The rendering thread of a machine without sound output: into nothing.
     void playUnheard()
     {
-        constexpr int Frames = 1024;
-        std::vector<float> left(Frames);
-        std::vector<float> right(Frames);
-        renderPeriods(Frames, true, [&] {
-            return fluid_synth_write_float(synth, Frames, left.data(), 0, 1, right.data(), 0, 1) == FLUID_OK;
+        std::vector<float> left(PeriodFrames);
+        std::vector<float> right(PeriodFrames);
+        renderPeriods([&] {
+            return fluid_synth_write_float(synth, PeriodFrames, left.data(), 0, 1, right.data(), 0, 1) == FLUID_OK;
         });
     }
 
     // For a command: while the lock is held, the audio thread is outside the player.
-    std::unique_lock<std::mutex> holdPlayer()
-    {
-        commandsWaiting.fetch_add(1);
-        std::unique_lock<std::mutex> lock(playerLock);
-        commandsWaiting.fetch_sub(1);
-        return lock;
-    }
+    std::unique_lock<std::mutex> holdPlayer() { return std::unique_lock<std::mutex>(playerLock); }
 
     // Called on the audio thread with the player's position after each step it takes.
     static int onTick(void* data, int ticks)
@@ -293,13 +302,17 @@ struct MediaPlayer::Device
     fluid_player_t* player = nullptr;
     fluid_audio_driver_t* driver = nullptr;
     fluid_file_renderer_t* fileRenderer = nullptr;
+    std::shared_ptr<const Pacing> pacing; // of fileThread
     std::thread fileThread;
-    std::atomic<bool> quitting{false};
     long length = 0;
+
+    // Ends fileThread's wait between two periods.
+    std::mutex stopLock;
+    std::condition_variable stopSignal;
+    bool stopping = false; // under stopLock
 
     // Shared with the audio thread.
     std::mutex playerLock;
-    std::atomic<int> commandsWaiting{0};
     std::atomic<long> tick{0};
     std::atomic<unsigned> tickCount{0};
     std::atomic<bool> ended{false};
@@ -333,12 +346,64 @@ void MediaPlayer::requireOpen() const
     }
 }
 
+MediaPlayer::Opening::Opening() = default;
+MediaPlayer::Opening::Opening(Opening&& other) noexcept = default;
+MediaPlayer::Opening& MediaPlayer::Opening::operator=(Opening&& other) noexcept = default;
+MediaPlayer::Opening::~Opening() = default;
+
+void MediaPlayer::Opening::load()
+{
+    try {
+        auto device = std::make_unique<Device>();
+        device->length = m_length;
+        device->settings = new_fluid_settings();
+        if (device->settings == nullptr) {
+            throw MusicError(NoAudioText);
+        }
+        // A background tune has no need to pin its samples in memory.
+        fluid_settings_setint(device->settings, "synth.lock-memory", 0);
+        fluid_settings_setnum(device->settings, "synth.gain", 0.5);
+        device->synth = new_fluid_synth(device->settings);
+        if (device->synth == nullptr) {
+            throw MusicError(NoAudioText);
+        }
+        if (fluid_synth_sfload(device->synth, m_soundFont.c_str(), 1) == FLUID_FAILED) {
+            throw MusicError(NoSoundFontText);
+        }
+        // The player registers its timer with the synthesizer, so it comes before the audio thread.
+        device->player = new_fluid_player(device->synth);
+        if (device->player == nullptr ||
+            fluid_player_add_mem(device->player, m_bytes.data(), m_bytes.size()) != FLUID_OK) {
+            throw MusicError(MusicFileText(m_fileName, "n'est pas un fichier MIDI lisible"));
+        }
+        fluid_player_set_loop(device->player, -1);
+        fluid_player_set_playback_callback(device->player, &Device::onEvent, device.get());
+        fluid_player_set_tick_callback(device->player, &Device::onTick, device.get());
+        if (!device->openOutput(m_options)) {
+            throw MusicError(NoAudioText);
+        }
+        m_device = std::move(device);
+    } catch (const MusicError& error) {
+        m_error = error.what();
+    } catch (const std::exception&) {
+        // Out of memory or of threads: said as a failed output, since nothing may escape a loading thread.
+        m_error = NoAudioText;
+    }
+}
+
 void MediaPlayer::open()
 {
     close();
+    Opening opening = beginOpen();
+    opening.load();
+    finishOpen(std::move(opening));
+}
 
-    std::vector<std::uint8_t> bytes;
-    switch (ReadWholeFile(m_fileName, bytes)) {
+MediaPlayer::Opening MediaPlayer::beginOpen() const
+{
+    Opening opening;
+    opening.m_fileName = m_fileName;
+    switch (ReadWholeFile(m_fileName, opening.m_bytes)) {
     case ReadOutcome::Read:
         break;
     case ReadOutcome::Missing:
@@ -346,44 +411,28 @@ void MediaPlayer::open()
     case ReadOutcome::Unreadable:
         throw MusicError(MusicFileText(m_fileName, "ne peut pas être lu"));
     }
-    const std::optional<long> length = MidiLength(bytes);
+    const std::optional<long> length = MidiLength(opening.m_bytes);
     if (!length) {
         throw MusicError(MusicFileText(m_fileName, "n'est pas un fichier MIDI lisible"));
     }
-    const std::string soundFont = FindSoundFont(m_options.soundFont);
-    if (soundFont.empty()) {
+    opening.m_length = *length;
+    opening.m_soundFont = FindSoundFont(m_options.soundFont);
+    if (opening.m_soundFont.empty()) {
         throw MusicError(NoSoundFontText);
     }
-
+    opening.m_options = m_options;
+    // Here, before any loading thread: the libraries' message handlers are process-wide.
     QuietenLibraries();
-    auto device = std::make_unique<Device>();
-    device->length = *length;
-    device->settings = new_fluid_settings();
-    if (device->settings == nullptr) {
-        throw MusicError(NoAudioText);
+    return opening;
+}
+
+void MediaPlayer::finishOpen(Opening opening)
+{
+    close();
+    if (opening.m_device == nullptr) {
+        throw MusicError(opening.m_error.empty() ? NotOpenText : opening.m_error);
     }
-    // A background tune has no need to pin its samples in memory.
-    fluid_settings_setint(device->settings, "synth.lock-memory", 0);
-    fluid_settings_setnum(device->settings, "synth.gain", 0.5);
-    device->synth = new_fluid_synth(device->settings);
-    if (device->synth == nullptr) {
-        throw MusicError(NoAudioText);
-    }
-    if (fluid_synth_sfload(device->synth, soundFont.c_str(), 1) == FLUID_FAILED) {
-        throw MusicError(NoSoundFontText);
-    }
-    // The player registers its timer with the synthesizer, so it comes before the audio thread.
-    device->player = new_fluid_player(device->synth);
-    if (device->player == nullptr || fluid_player_add_mem(device->player, bytes.data(), bytes.size()) != FLUID_OK) {
-        throw MusicError(MusicFileText(m_fileName, "n'est pas un fichier MIDI lisible"));
-    }
-    fluid_player_set_loop(device->player, -1);
-    fluid_player_set_playback_callback(device->player, &Device::onEvent, device.get());
-    fluid_player_set_tick_callback(device->player, &Device::onTick, device.get());
-    if (!device->openOutput(m_options)) {
-        throw MusicError(NoAudioText);
-    }
-    m_device = std::move(device);
+    m_device = std::move(opening.m_device);
 }
 
 void MediaPlayer::close()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vortan::platform {
 
@@ -13,12 +16,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// When the rendering thread the device runs itself (FluidSynth's file driver, or no sound output at
+// all) renders its next period of sound. The device waits until then, or until it closes.
+class Pacing
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual ~Pacing() = default;
+    // Called on the rendering thread, outside the player's lock, once the period of `sound` that was
+    // due at `due` has been rendered. May be called from several devices' threads at once.
+    virtual Clock::time_point next(Clock::time_point due, Clock::duration sound) const = 0;
+};
+
+// The pace of the sound itself: each period is due once the one before has sounded.
+std::shared_ptr<const Pacing> RealTimePacing();
+
 // Plays one MIDI file over FluidSynth, with the commands of a media player: open, play, stop, seek
 // by start position, position and length in MIDI ticks. Playback runs in an audio thread; the
 // commands are made from one thread (the user interface's) and never meet the audio thread inside
 // FluidSynth's player.
 class MediaPlayer
 {
+    struct Device; // FluidSynth's objects, while open
+
 public:
     struct Options
     {
@@ -26,9 +47,8 @@ public:
         std::string audioDriver;
         // Where the "file" driver writes what it renders (a .wav name gives a WAV file).
         std::string audioFile;
-        // The "file" driver plays in real time; false renders as fast as the machine allows, for
-        // tests that need many tunes in little time.
-        bool realTime = true;
+        // The pace of the rendering threads the device runs itself.
+        std::shared_ptr<const Pacing> pacing = RealTimePacing();
         // A General MIDI soundfont; empty looks in Debian's usual places.
         std::string soundFont;
     };
@@ -45,8 +65,41 @@ public:
     void setAutoRewind(bool on) { m_autoRewind = on; }
     bool autoRewind() const { return m_autoRewind; }
 
+    // open() in three steps, for a caller that keeps the slow one off its own thread: beginOpen(),
+    // then Opening::load() on any thread, then finishOpen().
+    class Opening
+    {
+    public:
+        Opening(Opening&& other) noexcept;
+        Opening& operator=(Opening&& other) noexcept;
+        ~Opening();
+
+        // The slow step (tens of milliseconds): builds the synthesizer, loads the soundfont and
+        // opens the audio output. It touches nothing of the player, so it may run on any thread;
+        // once. A failure is kept for finishOpen().
+        void load();
+
+    private:
+        friend class MediaPlayer;
+        Opening();
+
+        std::string m_fileName;
+        std::vector<std::uint8_t> m_bytes;
+        long m_length = 0;
+        std::string m_soundFont;
+        Options m_options;
+        std::unique_ptr<Device> m_device; // once loaded
+        std::string m_error;              // once load() has failed
+    };
+
     // Loads the file and the soundfont and opens the audio output; throws MusicError.
     void open();
+    // open()'s first step, at once: reads and checks the file and finds the soundfont; throws the
+    // MusicError open() throws for them. Leaves the player as it is.
+    Opening beginOpen() const;
+    // open()'s last step: closes the player, then opens it with what `opening.load()` built, or
+    // throws the MusicError the loading met (a soundfont that cannot be loaded, no audio output).
+    void finishOpen(Opening opening);
     void close();
     bool isOpen() const;
 
@@ -64,8 +117,6 @@ public:
     long length() const;
 
 private:
-    struct Device;
-
     void requireOpen() const;
     void launch(long from);
     void halt();
