@@ -121,7 +121,8 @@ void VolumesTest::mountedVolumesStartAtRoot()
     QSet<QString> seen;
     for (int i = 0; i < volumes.size(); ++i) {
         const QString& root = volumes[i].rootPath;
-        QVERIFY2(QFileInfo(root).isDir(), qPrintable(root));
+        // A mount that stopped answering cannot be looked at: it is listed all the same.
+        QVERIFY2(QFileInfo(root).isDir() || !QFileInfo::exists(root), qPrintable(root));
         QVERIFY2(!volumes[i].name.isEmpty(), qPrintable(root));
         QVERIFY2(!seen.contains(root), qPrintable(root));
         seen.insert(root);
