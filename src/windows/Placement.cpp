@@ -4,8 +4,10 @@
 #include "Windows.h"
 #include "crypteur.h"
 
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 
 namespace vortan {
@@ -83,7 +85,13 @@ QRect OuterBounds(const QWidget* window)
 void MoveOuter(QWidget* window, const QPoint& topLeft)
 {
     const QMargins frame = FrameOf(window);
-    window->setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window->size()));
+    const QRect client(topLeft + QPoint(frame.left(), frame.top()), window->size());
+    window->setGeometry(client);
+    // A hidden widget keeps a new place to itself until shown, and its native window (created to
+    // learn its frame) then goes out as placed by nobody: the window manager would choose where,
+    // in device pixels, off the grid of logical ones. The place goes to the native window now.
+    if (QWindow* handle = window->windowHandle(); handle != nullptr && !window->isVisible())
+        handle->setGeometry(client);
 }
 
 void LearnFrame(QWidget* window, int waitMs)
@@ -95,6 +103,13 @@ void LearnFrame(QWidget* window, int waitMs)
 void PlaceOverMainWindow(QWidget* window)
 {
     MoveOuter(window, CentredOver(OuterBounds(Form1), OuterBounds(window).size()));
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    LearnFrame(window, BoxFrameWaitMs);
+    const QRect screen = window->screen()->geometry();
+    MoveOuter(window, screen.topLeft() + CentredOnScreen(screen.size(), OuterBounds(window).size(), true));
 }
 
 } // namespace vortan

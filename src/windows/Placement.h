@@ -47,4 +47,10 @@ constexpr int FrameWaitMs = 300;
 // Centres `window` over the main window Form1, wherever Form1 stands, visible or not.
 void PlaceOverMainWindow(QWidget* window);
 
+// Centres `window`'s outer bounds on its screen (clamped at the screen's top-left), once its size
+// is settled and before it reaches the screen: a message box. Its frame is asked of the window
+// manager first, waited for at most BoxFrameWaitMs; meanwhile the main window's frame serves.
+void CentreOnScreen(QWidget* window);
+constexpr int BoxFrameWaitMs = 200;
+
 } // namespace vortan

@@ -5,6 +5,7 @@
 #include "DataFiles.h"
 #include "FocusMarker.h"
 #include "Look.h"
+#include "Placement.h"
 #include "Windows.h"
 #include "aboutboxx.h"
 #include "art/Art.h"
@@ -119,6 +120,8 @@ void SetUpApplication(QApplication& application)
         QApplication::installTranslator(translator);
     }
     look::RegisterFontSubstitutes();
+    // Every box centred on the screen, frame and all, from the first one on.
+    platform::SetBoxPlacement(&CentreOnScreen);
     QApplication::setStyle(new HintDelayStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setWindowIcon(art::WindowIcon());
     application.installEventFilter(new ContextHelp(&application));

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -58,7 +59,30 @@ bool Supported(xcb_connection_t* connection, xcb_atom_t atom)
     return std::find(atoms, atoms + count, atom) != atoms + count;
 }
 
+// The top-left of the window's screen: the same point in device and in logical coordinates.
+QPoint ScreenOrigin(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    return screen != nullptr ? screen->geometry().topLeft() : QPoint();
+}
+
 } // namespace
+
+QPoint ToLogical(const QPoint& device, qreal ratio, const QPoint& origin)
+{
+    return origin + (device - origin) / ratio; // QPoint's division rounds to the nearest
+}
+
+QPoint ToDevice(const QPoint& logical, qreal ratio, const QPoint& origin)
+{
+    return origin + (logical - origin) * ratio;
+}
+
+QMargins ToLogical(const QMargins& device, qreal ratio)
+{
+    const auto side = [ratio](int pixels) { return qRound(pixels / ratio); };
+    return {side(device.left()), side(device.top()), side(device.right()), side(device.bottom())};
+}
 
 std::optional<QMargins> AnnouncedFrame(const QWidget* window)
 {
@@ -73,8 +97,9 @@ std::optional<QMargins> AnnouncedFrame(const QWidget* window)
         return std::nullopt;
     // Left, right, top, bottom.
     const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
-                    static_cast<int>(sides[3]));
+    const QMargins device(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                          static_cast<int>(sides[3]));
+    return ToLogical(device, window->devicePixelRatioF());
 }
 
 void RequestFrame(QWidget* window, int waitMs)
@@ -114,7 +139,7 @@ std::optional<QPoint> ClientPosition(const QWidget* window)
         xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
     if (reply == nullptr)
         return std::nullopt;
-    return QPoint(reply->dst_x, reply->dst_y);
+    return ToLogical(QPoint(reply->dst_x, reply->dst_y), window->devicePixelRatioF(), ScreenOrigin(window));
 }
 
 void MoveClient(const QWidget* window, const QPoint& position)
@@ -122,7 +147,8 @@ void MoveClient(const QWidget* window, const QPoint& position)
     xcb_connection_t* connection = Connection();
     if (connection == nullptr || window->internalWinId() == 0)
         return;
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(position.x()), static_cast<std::uint32_t>(position.y())};
+    const QPoint device = ToDevice(position, window->devicePixelRatioF(), ScreenOrigin(window));
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(device.x()), static_cast<std::uint32_t>(device.y())};
     xcb_configure_window(connection, static_cast<xcb_window_t>(window->internalWinId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(connection);

@@ -8,9 +8,14 @@ class QWidget;
 
 // What the program asks of the X window system and its window manager, beyond what Qt offers.
 // On any other platform (the offscreen one of the tests) every call answers "nothing known".
+//
+// X speaks in device pixels, the program in Qt's logical ones (QT_SCALE_FACTOR=2 makes a logical
+// pixel two device pixels wide): every place and frame the window calls below take or give is a
+// logical one, converted here and nowhere else.
 namespace vortan::window_system {
 
 // The frame the window manager has announced for `window` (_NET_FRAME_EXTENTS), once it has one.
+// Each side is rounded to whole logical pixels, as Qt rounds its own.
 std::optional<QMargins> AnnouncedFrame(const QWidget* window);
 
 // Asks the window manager to announce the frame it will give `window` before its first mapping
@@ -23,6 +28,13 @@ std::optional<QPoint> ClientPosition(const QWidget* window);
 // Asks for `window`'s client area to go to `position` (screen coordinates), whatever Qt believes
 // its place to be.
 void MoveClient(const QWidget* window, const QPoint& position);
+
+// Qt's logical coordinates are device pixels divided by the window's device pixel ratio `ratio`
+// about the top-left `origin` of its screen (the same point in both), rounded to the nearest whole
+// pixel as Qt rounds them. These convert a screen position either way, and a frame's sides.
+QPoint ToLogical(const QPoint& device, qreal ratio, const QPoint& origin);
+QPoint ToDevice(const QPoint& logical, qreal ratio, const QPoint& origin);
+QMargins ToLogical(const QMargins& device, qreal ratio);
 
 // Returns once the X server has handled every request made so far, so that every event it sent
 // before is in the program's queue.

@@ -1,5 +1,6 @@
 #include "Placement.h"
 
+#include "WindowSystem.h"
 #include "Windows.h"
 
 #include <QtTest>
@@ -67,6 +68,79 @@ private slots:
         const QRect over = OverClientArea(frame, client);
         QCOMPARE(over, QRect(203, 122, client.width(), client.height()));
         QCOMPARE(QPoint(Div(over.width() - 289, 2), Div(over.height() - 29, 2)), gauge);
+    }
+
+    // X's device pixels and Qt's logical ones: a whole logical pixel is `ratio` device pixels wide,
+    // counted from the screen's top-left, and a fraction rounds to the nearest.
+    void deviceToLogical_data()
+    {
+        QTest::addColumn<QPoint>("device");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPoint>("origin");
+        QTest::addColumn<QPoint>("logical");
+        QTest::newRow("scale 1") << QPoint(434, 356) << 1.0 << QPoint() << QPoint(434, 356);
+        QTest::newRow("scale 2") << QPoint(868, 712) << 2.0 << QPoint() << QPoint(434, 356);
+        QTest::newRow("scale 2, odd pixel rounds up") << QPoint(869, 713) << 2.0 << QPoint() << QPoint(435, 357);
+        QTest::newRow("scale 1.5") << QPoint(651, 534) << 1.5 << QPoint() << QPoint(434, 356);
+        QTest::newRow("scale 1.5, fractions") << QPoint(100, 101) << 1.5 << QPoint() << QPoint(67, 67);
+        QTest::newRow("scale 2, left of the screen") << QPoint(-10, -4) << 2.0 << QPoint() << QPoint(-5, -2);
+        QTest::newRow("scale 2, second screen")
+            << QPoint(2048 + 868, 712) << 2.0 << QPoint(2048, 0) << QPoint(2048 + 434, 356);
+    }
+    void deviceToLogical()
+    {
+        QFETCH(QPoint, device);
+        QFETCH(qreal, ratio);
+        QFETCH(QPoint, origin);
+        QFETCH(QPoint, logical);
+        QCOMPARE(window_system::ToLogical(device, ratio, origin), logical);
+    }
+
+    // Every logical place survives the trip to device pixels and back: a window put back where it
+    // stood does not creep, at any scale.
+    void logicalPlacesSurviveTheRoundTrip_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("scale 1") << 1.0 << QPoint();
+        QTest::newRow("scale 1.25") << 1.25 << QPoint();
+        QTest::newRow("scale 1.5") << 1.5 << QPoint();
+        QTest::newRow("scale 2") << 2.0 << QPoint();
+        QTest::newRow("scale 2, second screen") << 2.0 << QPoint(1920, 0);
+        QTest::newRow("scale 3") << 3.0 << QPoint();
+    }
+    void logicalPlacesSurviveTheRoundTrip()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QPoint, origin);
+        for (int x = -40; x < 2100; x += 7) {
+            const QPoint logical = origin + QPoint(x, 2100 - x);
+            const QPoint device = window_system::ToDevice(logical, ratio, origin);
+            QVERIFY(qAbs((device - origin).x() - (logical - origin).x() * ratio) <= 0.5);
+            QVERIFY(qAbs((device - origin).y() - (logical - origin).y() * ratio) <= 0.5);
+            QCOMPARE(window_system::ToLogical(device, ratio, origin), logical);
+        }
+    }
+
+    // The frame's sides, as the window manager announces them in device pixels: openbox's
+    // 1 px sides, title bar and handle.
+    void frameToLogical_data()
+    {
+        QTest::addColumn<QMargins>("device");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QMargins>("logical");
+        QTest::newRow("scale 1") << QMargins(1, 25, 1, 5) << 1.0 << QMargins(1, 25, 1, 5);
+        QTest::newRow("scale 2") << QMargins(2, 24, 2, 6) << 2.0 << QMargins(1, 12, 1, 3);
+        QTest::newRow("scale 2, halves round up") << QMargins(1, 25, 1, 5) << 2.0 << QMargins(1, 13, 1, 3);
+        QTest::newRow("scale 1.5") << QMargins(1, 25, 1, 5) << 1.5 << QMargins(1, 17, 1, 3);
+        QTest::newRow("no frame") << QMargins() << 2.0 << QMargins();
+    }
+    void frameToLogical()
+    {
+        QFETCH(QMargins, device);
+        QFETCH(qreal, ratio);
+        QFETCH(QMargins, logical);
+        QCOMPARE(window_system::ToLogical(device, ratio), logical);
     }
 
     void helpFilePath_data()

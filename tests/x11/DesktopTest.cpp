@@ -7,12 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
+#include <unistd.h>
 
+using vortan::test::PrivateScreen;
 using vortan::test::SeenWindow;
 using vortan::test::X11Desktop;
 
@@ -24,6 +32,7 @@ const QString UnscrambleTitle = QStringLiteral("Vortan  -  Système de Décrypta
 const QString AboutTitle = QStringLiteral("  A propos");
 const QString ProgressTitle = QStringLiteral(" Vortan - Progression");
 const QString ErrorTitle = X11Desktop::Exact(QStringLiteral("Erreur"));
+const QString AttentionTitle = X11Desktop::Exact(QStringLiteral("ATTENTION ! "));
 
 constexpr int Tolerance = 1; // pixels
 
@@ -52,9 +61,43 @@ QString Offset(const QPoint& seen, const QPoint& expected)
     return QStringLiteral("%1,%2").arg(seen.x() - expected.x()).arg(seen.y() - expected.y());
 }
 
-bool Near(const QPoint& seen, const QPoint& expected)
+bool Near(const QPoint& seen, const QPoint& expected, int tolerance = Tolerance)
 {
-    return qAbs(seen.x() - expected.x()) <= Tolerance && qAbs(seen.y() - expected.y()) <= Tolerance;
+    return qAbs(seen.x() - expected.x()) <= tolerance && qAbs(seen.y() - expected.y()) <= tolerance;
+}
+
+// The program under QT_SCALE_FACTOR=`scale`, on a screen of `screen` device pixels of its own
+// (none: the suite's 1280 x 1024 one). Everything is checked in device pixels, as the X server
+// shows it.
+struct ScaleCase
+{
+    const char* name;
+    qreal scale;
+    QSize screen;
+    // How far a window may lie from its place, in device pixels. The program computes places in
+    // whole logical pixels: a frame side of openbox's (1 and 20 device pixels) rounds to the
+    // nearest logical pixel, and half a size difference truncates to a whole logical pixel where
+    // the check truncates to a whole device pixel. Each costs up to half a logical pixel, one
+    // logical pixel in all: as many device pixels as the scale, rounded up.
+    int tolerance;
+};
+
+// Big enough for every window at scale 2, main window and frame included, as at scale 1 on the
+// suite's screen.
+const QSize LargeScreen(2048, 1536);
+
+// Scale 1 first, scale 2 last.
+const ScaleCase Scales[] = {
+    {"scale 1", 1.0, QSize(), 1},
+    {"scale 1.5", 1.5, LargeScreen, 2},
+    {"scale 2", 2.0, LargeScreen, 2},
+};
+
+// A client size given in logical pixels, as the X server shows it: Qt rounds a scaled size to the
+// nearest device pixel.
+QSize Scaled(const QSize& logical, qreal scale)
+{
+    return {qRound(logical.width() * scale), qRound(logical.height() * scale)};
 }
 
 struct DialogCase
@@ -62,7 +105,7 @@ struct DialogCase
     const char* name;
     QString openKeys;
     QString title;
-    QSize client;
+    QSize client; // logical pixels
     QString closeKeys;
 };
 
@@ -90,12 +133,46 @@ protected:
 
     void TearDown() override
     {
+        stop();
+        leavePrivateScreen();
+    }
+
+    void stop()
+    {
         if (m_program.state() != QProcess::NotRunning) {
             m_program.terminate();
             if (!m_program.waitForFinished(5000))
                 m_program.kill();
             m_program.waitForFinished(5000);
         }
+    }
+
+    // The desktop looks at the suite's screen again before a private one ends: Xlib ends the
+    // process when its server goes away under it.
+    void leavePrivateScreen()
+    {
+        if (m_screen != nullptr) {
+            m_desktop.reopen({});
+            m_screen.reset();
+        }
+    }
+
+    // From here on the program runs under `row`'s scale, on a private screen when `row` names one;
+    // the program running so far is stopped.
+    void useScale(const ScaleCase& row)
+    {
+        stop();
+        leavePrivateScreen();
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(row.scale));
+        if (row.screen.isEmpty())
+            return;
+        m_screen =
+            std::make_unique<PrivateScreen>(QStringLiteral(VORTAN_XVFB), QStringLiteral(VORTAN_OPENBOX), row.screen);
+        ASSERT_FALSE(m_screen->display().isEmpty()) << "no private X server with a window manager";
+        m_environment.insert(QStringLiteral("DISPLAY"), m_screen->display());
+        ASSERT_TRUE(m_desktop.reopen(m_screen->display()));
+        ASSERT_EQ(m_desktop.screenSize(), row.screen);
     }
 
     QString path(const QString& name) const { return m_work.path() + QLatin1Char('/') + name; }
@@ -106,6 +183,7 @@ protected:
     {
         m_program.setWorkingDirectory(m_work.path());
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.setProcessEnvironment(m_environment);
         m_program.start(QStringLiteral(VORTAN_PROGRAM), {});
         EXPECT_TRUE(m_program.waitForStarted());
         std::optional<SeenWindow> main;
@@ -185,42 +263,104 @@ protected:
     X11Desktop m_desktop;
     QTemporaryDir m_work;
     QProcess m_program;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment(); // the program's
+    std::unique_ptr<PrivateScreen> m_screen; // set while the program runs on a screen of its own
 };
 
-// Part of the placement table: the main window centred on the screen at start, and every dialog
-// and the about box centred over it on their first, second and third showings (the about box's
-// first showing centred on the screen).
+// The placement table: the main window centred on the screen at start, every dialog and the about
+// box centred over it on their first, second and third showings (the about box's first showing
+// centred on the screen), and the main window back in its place after each; at every scale.
 TEST_F(DesktopTest, EveryWindowLandsWhereItBelongsOnEveryShowing)
 {
-    const SeenWindow first = start();
-    const QSize screen = m_desktop.screenSize();
-    const QPoint mainExpected = CentredOnScreen(screen, first.outer.size(), false);
-    EXPECT_TRUE(Near(first.outer.topLeft(), mainExpected))
-        << "Form1 at start off by " << qPrintable(Offset(first.outer.topLeft(), mainExpected));
-
     const DialogCase dialogs[] = {
         {"Form4", QStringLiteral("ctrl+s"), ScrambleTitle, QSize(313, 146), QStringLiteral("alt+q")},
         {"Form3", QStringLiteral("ctrl+c"), ScrambleTitle, QSize(321, 213), QStringLiteral("alt+q")},
         {"form2", QStringLiteral("ctrl+d"), UnscrambleTitle, QSize(321, 220), QStringLiteral("alt+q")},
         {"AboutBox", QStringLiteral("ctrl+o"), AboutTitle, QSize(298, 213), QStringLiteral("Return")},
     };
-    SeenWindow main = first;
-    for (int showing = 1; showing <= 3; ++showing) {
-        for (const DialogCase& dialog : dialogs) {
-            m_desktop.key(dialog.openKeys);
-            const auto seen = m_desktop.waitFor(dialog.title, dialog.client);
-            ASSERT_TRUE(seen.has_value()) << dialog.name << " showing " << showing;
-            const bool onScreen = showing == 1 && QLatin1String(dialog.name) == QLatin1String("AboutBox");
-            const QPoint expected = onScreen ? CentredOnScreen(screen, seen->outer.size(), true)
-                                             : CentredOver(main.outer, seen->outer.size());
-            EXPECT_TRUE(Near(seen->outer.topLeft(), expected)) << dialog.name << " showing " << showing << " off by "
-                                                               << qPrintable(Offset(seen->outer.topLeft(), expected));
-            std::printf("%s showing %d: off by %s px\n", dialog.name, showing,
-                        qPrintable(Offset(seen->outer.topLeft(), expected)));
-            m_desktop.key(dialog.closeKeys);
-            ASSERT_TRUE(m_desktop.waitGone(dialog.title)) << dialog.name;
-            main = waitForMainWindow();
-            EXPECT_EQ(main.outer, first.outer) << "Form1 after " << dialog.name << " showing " << showing;
+    for (const ScaleCase& row : Scales) {
+        SCOPED_TRACE(row.name);
+        useScale(row);
+        if (HasFatalFailure())
+            return;
+        const SeenWindow first = start();
+        const QSize screen = m_desktop.screenSize();
+        const QPoint mainExpected = CentredOnScreen(screen, first.outer.size(), false);
+        EXPECT_TRUE(Near(first.outer.topLeft(), mainExpected, row.tolerance))
+            << "Form1 at start off by " << qPrintable(Offset(first.outer.topLeft(), mainExpected));
+        std::printf("%s: Form1 at %d,%d, off by %s px\n", row.name, first.outer.x(), first.outer.y(),
+                    qPrintable(Offset(first.outer.topLeft(), mainExpected)));
+
+        SeenWindow main = first;
+        for (int showing = 1; showing <= 3; ++showing) {
+            for (const DialogCase& dialog : dialogs) {
+                m_desktop.key(dialog.openKeys);
+                const auto seen = m_desktop.waitFor(dialog.title, Scaled(dialog.client, row.scale));
+                ASSERT_TRUE(seen.has_value()) << dialog.name << " showing " << showing;
+                const bool onScreen = showing == 1 && QLatin1String(dialog.name) == QLatin1String("AboutBox");
+                const QPoint expected = onScreen ? CentredOnScreen(screen, seen->outer.size(), true)
+                                                 : CentredOver(main.outer, seen->outer.size());
+                EXPECT_TRUE(Near(seen->outer.topLeft(), expected, row.tolerance))
+                    << dialog.name << " showing " << showing << " off by "
+                    << qPrintable(Offset(seen->outer.topLeft(), expected));
+                std::printf("%s: %s showing %d off by %s px\n", row.name, dialog.name, showing,
+                            qPrintable(Offset(seen->outer.topLeft(), expected)));
+                m_desktop.key(dialog.closeKeys);
+                ASSERT_TRUE(m_desktop.waitGone(dialog.title)) << dialog.name;
+                main = waitForMainWindow();
+                EXPECT_EQ(main.outer, first.outer) << "Form1 after " << dialog.name << " showing " << showing;
+            }
+        }
+        std::printf("%s: Form1 at %d,%d after every showing\n", row.name, main.outer.x(), main.outer.y());
+    }
+}
+
+// Every message box's frame is centred on the screen within a pixel, the error box (no parent) as
+// the ones that belong to a dialog, at scale 1 and 2.
+TEST_F(DesktopTest, MessageBoxFramesAreCentredOnTheScreen)
+{
+    const struct
+    {
+        const char* name;
+        QString openKeys; // with no source chosen and no key typed
+        QString dialogTitle;
+        QString boxTitle;
+        QString closeKeys; // the dialog's, once the box is acknowledged; none when the job closed it
+    } boxes[] = {
+        {"no source: error box", QStringLiteral("ctrl+s"), ScrambleTitle, ErrorTitle, QString()},
+        {"no key: attention box", QStringLiteral("ctrl+c"), ScrambleTitle, AttentionTitle, QStringLiteral("alt+q")},
+    };
+    for (const ScaleCase& row : {Scales[0], Scales[2]}) {
+        SCOPED_TRACE(row.name);
+        useScale(row);
+        if (HasFatalFailure())
+            return;
+        start();
+        const QSize screen = m_desktop.screenSize();
+        for (const auto& box : boxes) {
+            // Keys go to the window with the focus: each window is given it before its keys.
+            ASSERT_TRUE(m_desktop.waitActive(waitForMainWindow())) << box.name;
+            m_desktop.key(box.openKeys);
+            const auto dialog = m_desktop.waitFor(box.dialogTitle);
+            ASSERT_TRUE(dialog.has_value()) << box.name;
+            ASSERT_TRUE(m_desktop.waitActive(*dialog)) << box.name;
+            m_desktop.key(QStringLiteral("alt+o"));
+            const auto seen = m_desktop.waitFor(box.boxTitle);
+            ASSERT_TRUE(seen.has_value()) << box.name;
+            // Seen once the window manager has framed it: the box does not move after that.
+            QThread::msleep(200);
+            const auto settled = m_desktop.waitFor(box.boxTitle);
+            ASSERT_TRUE(settled.has_value()) << box.name;
+            const QPoint expected = CentredOnScreen(screen, settled->outer.size(), true);
+            EXPECT_TRUE(Near(settled->outer.topLeft(), expected, 1))
+                << box.name << " off by " << qPrintable(Offset(settled->outer.topLeft(), expected));
+            std::printf("%s: %s at %d,%d, off by %s px\n", row.name, box.name, settled->outer.x(), settled->outer.y(),
+                        qPrintable(Offset(settled->outer.topLeft(), expected)));
+            m_desktop.key(QStringLiteral("Return"));
+            ASSERT_TRUE(m_desktop.waitGone(box.boxTitle)) << box.name;
+            if (!box.closeKeys.isEmpty())
+                m_desktop.key(box.closeKeys);
+            ASSERT_TRUE(m_desktop.waitGone(box.dialogTitle)) << box.name;
         }
     }
 }
@@ -341,6 +481,43 @@ TEST_F(DesktopTest, StartsInAFolderThatCannotBeListed)
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(up) << "the program did not come up";
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+// A FUSE file system whose daemon stopped answering (a dead network server, a hung FUSE
+// program): the program still comes up and answers, and entering that mount only says it does
+// not answer.
+TEST_F(DesktopTest, StartsAndAnswersWhileAMountHangs)
+{
+    if (::access("/dev/fuse", R_OK | W_OK) != 0 || QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
+        GTEST_SKIP() << "needs /dev/fuse and bindfs";
+    const QString inside = path(QStringLiteral("inside"));
+    const QString mount = path(QStringLiteral("mnt"));
+    ASSERT_TRUE(QDir().mkpath(inside + QStringLiteral("/sub")) && QDir().mkdir(mount));
+    QProcess daemon;
+    daemon.start(QStringLiteral("bindfs"), {QStringLiteral("-f"), inside, mount});
+    ASSERT_TRUE(daemon.waitForStarted());
+    ASSERT_TRUE(X11Desktop::waitUntil([&] { return QFileInfo::exists(mount + QStringLiteral("/sub")); },
+                                      std::chrono::seconds(10)));
+    ::kill(static_cast<pid_t>(daemon.processId()), SIGSTOP);
+    const auto resume = qScopeGuard([&daemon, &mount] {
+        ::kill(static_cast<pid_t>(daemon.processId()), SIGCONT);
+        X11Desktop::waitUntil(
+            [&mount] {
+                return QStorageInfo(mount).rootPath() != mount ||
+                       QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount}) == 0;
+            },
+            std::chrono::seconds(10));
+        daemon.waitForFinished(10000);
+    });
+
+    const SeenWindow main = start();
+    ASSERT_NE(main.id, 0UL) << "no main window while a mount hangs";
+    m_desktop.key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(m_desktop.waitFor(ScrambleTitle).has_value()) << "the window does not answer";
+    m_desktop.key(QStringLiteral("alt+q"));
+    ASSERT_TRUE(m_desktop.waitGone(ScrambleTitle));
+    waitForMainWindow();
     EXPECT_EQ(m_program.state(), QProcess::Running);
 }
 

@@ -1,10 +1,14 @@
 #include "X11Desktop.h"
 
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vortan::test {
 
@@ -40,15 +44,29 @@ int IgnoreErrors(Display* /*display*/, XErrorEvent* /*error*/)
 
 } // namespace
 
-X11Desktop::X11Desktop() : m_display(XOpenDisplay(nullptr))
+X11Desktop::X11Desktop(const QString& display)
 {
     XSetErrorHandler(IgnoreErrors);
+    reopen(display);
 }
 
 X11Desktop::~X11Desktop()
 {
     if (m_display != nullptr)
         XCloseDisplay(m_display);
+}
+
+bool X11Desktop::reopen(const QString& display)
+{
+    if (m_display != nullptr)
+        XCloseDisplay(m_display);
+    m_display = XOpenDisplay(display.isEmpty() ? nullptr : display.toLocal8Bit().constData());
+    return m_display != nullptr;
+}
+
+bool X11Desktop::hasWindowManager() const
+{
+    return !Property(m_display, DefaultRootWindow(m_display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
 }
 
 QSize X11Desktop::screenSize() const
@@ -146,6 +164,17 @@ std::optional<SeenWindow> X11Desktop::waitFor(const QString& title, std::optiona
     return found;
 }
 
+bool X11Desktop::waitActive(const SeenWindow& window, std::chrono::milliseconds timeout) const
+{
+    return waitUntil(
+        [&] {
+            const std::vector<unsigned long> active =
+                Property(m_display, DefaultRootWindow(m_display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            return !active.empty() && active.front() == window.id;
+        },
+        timeout);
+}
+
 bool X11Desktop::waitGone(const QString& title, std::chrono::milliseconds timeout) const
 {
     return waitUntil(
@@ -221,6 +250,60 @@ QImage X11Desktop::grab(const QRect& area) const
     }
     XDestroyImage(image);
     return grabbed;
+}
+
+PrivateScreen::PrivateScreen(const QString& xvfb, const QString& openbox, const QSize& size)
+{
+    // The server picks a free display number and writes it on the pipe (-displayfd): no race with
+    // another server starting at the same time.
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return;
+    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC); // the write end alone goes to the server
+    m_server.setStandardOutputFile(QProcess::nullDevice());
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start(xvfb, {QStringLiteral("-displayfd"), QString::number(ends[1]), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ::close(ends[1]);
+    QByteArray number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const bool started = m_server.waitForStarted();
+    while (started && !number.endsWith('\n') && std::chrono::steady_clock::now() < end) {
+        pollfd readable{ends[0], POLLIN, 0};
+        char c = 0;
+        if (::poll(&readable, 1, 100) == 1 && ::read(ends[0], &c, 1) == 1)
+            number.append(c);
+        else if ((readable.revents & POLLHUP) != 0)
+            break;
+    }
+    ::close(ends[0]);
+    if (!number.endsWith('\n'))
+        return;
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+    m_windowManager.start(openbox, {QStringLiteral("--sm-disable")});
+    const X11Desktop desktop(display);
+    if (desktop.isOpen() && X11Desktop::waitUntil([&] { return desktop.hasWindowManager(); }, std::chrono::seconds(20)))
+        m_display = display;
+}
+
+PrivateScreen::~PrivateScreen()
+{
+    for (QProcess* process : {&m_windowManager, &m_server}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
 }
 
 } // namespace vortan::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <chrono>
@@ -27,13 +28,18 @@ struct SeenWindow
 class X11Desktop
 {
 public:
-    X11Desktop();
+    // The X server named by `display` (":N"), or by DISPLAY.
+    explicit X11Desktop(const QString& display = {});
     ~X11Desktop();
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
 
+    // Leaves the current server for the one named by `display` (empty: DISPLAY's).
+    bool reopen(const QString& display);
     bool isOpen() const { return m_display != nullptr; }
     QSize screenSize() const;
+    // Whether a window manager has announced itself on the root window.
+    bool hasWindowManager() const;
 
     // The managed, mapped windows (the window manager's client list), in mapping order.
     std::vector<SeenWindow> windows() const;
@@ -45,6 +51,8 @@ public:
     // when one is given; waits up to `timeout` for it.
     std::optional<SeenWindow> waitFor(const QString& title, std::optional<QSize> clientSize = std::nullopt,
                                       std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // Waits until the window manager has given `window` the input focus (_NET_ACTIVE_WINDOW).
+    bool waitActive(const SeenWindow& window, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until no mapped window's title matches `title`.
     bool waitGone(const QString& title, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until `condition` holds, checking every few milliseconds.
@@ -66,6 +74,25 @@ private:
     void pressKeysym(unsigned long keysym, bool press);
 
     _XDisplay* m_display = nullptr;
+};
+
+// An X server of the tests' own, Xvfb with one screen of `size` device pixels and openbox managing
+// it, for runs that need a screen other than the one the suite runs on. Both end with it.
+class PrivateScreen
+{
+public:
+    PrivateScreen(const QString& xvfb, const QString& openbox, const QSize& size);
+    ~PrivateScreen();
+    PrivateScreen(const PrivateScreen&) = delete;
+    PrivateScreen& operator=(const PrivateScreen&) = delete;
+
+    // ":N" once the server and its window manager are up; empty when either did not come up.
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
 };
 
 } // namespace vortan::test

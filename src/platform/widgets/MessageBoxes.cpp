@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QShowEvent>
 
 namespace vortan::platform {
 
@@ -35,15 +36,32 @@ public:
 };
 
 MessageBoxes* g_installed = nullptr;
+BoxPlacement g_placement = nullptr;
+
+// A box placed by the installed placement: only once shown is its size final (QMessageBox sizes
+// itself, and QDialog centres it, in showEvent), and the window is not yet mapped then.
+class PlacedBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (g_placement != nullptr && !event->spontaneous())
+            g_placement(this);
+    }
+};
 
 } // namespace
 
 std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text, const QString& details)
 {
-    // The error box has no parent, so it comes up in the middle of the screen; the others sit
-    // over the window in use.
+    // The error box has no parent; the others belong to the window in use, which stays behind them.
+    // Every box is centred on the screen all the same (see SetBoxPlacement).
     QWidget* parent = kind == BoxKind::Error ? nullptr : QApplication::activeWindow();
-    auto box = std::make_unique<QMessageBox>(parent);
+    auto box = std::make_unique<PlacedBox>(parent);
     box->setTextFormat(Qt::PlainText); // file names are no markup
     box->setText(text);
     if (!details.isEmpty()) {
@@ -92,6 +110,11 @@ MessageBoxes& Boxes()
 void SetMessageBoxes(MessageBoxes* boxes)
 {
     g_installed = boxes;
+}
+
+void SetBoxPlacement(BoxPlacement placement)
+{
+    g_placement = placement;
 }
 
 } // namespace vortan::platform

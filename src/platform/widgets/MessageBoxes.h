@@ -4,6 +4,7 @@
 #include <memory>
 
 class QMessageBox;
+class QWidget;
 
 namespace vortan::platform {
 
@@ -41,6 +42,12 @@ enum class BoxKind
     ApplicationError,
 };
 std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text, const QString& details = {});
+
+// Places a box once its size is settled, just before it reaches the screen. The desktop program
+// installs one that centres the box's frame on the screen; without one (nullptr, the default) Qt
+// places the box itself, centring its client area.
+using BoxPlacement = void (*)(QWidget* box);
+void SetBoxPlacement(BoxPlacement placement);
 
 // The boxes every window uses; QMessageBox-based unless a test installed its own.
 MessageBoxes& Boxes();
