@@ -35,6 +35,10 @@ VORTAN_PACKAGES=(
     dosfstools
     bindfs
     fuse3
+    python3-pyatspi
+    at-spi2-core
+    dbus-bin
+    dbus-daemon
 )
 
 vortan_install_packages() {

@@ -1,6 +1,7 @@
 #include "DialogJob.h"
 
 #include "Cryptics.h"
+#include "KeyField.h"
 #include "Windows.h"
 #include "crypteur.h"
 #include "crypticx.h"
@@ -8,9 +9,9 @@
 #include "filejob/Messages.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "progress.h"
-#include "scramble/KeyText.h"
 
 #include <QFile>
+#include <utility>
 
 namespace vortan {
 
@@ -78,8 +79,17 @@ JobOutcome RunDialogOk(JobOperation operation, ScrambleKind kind, const QString&
     FileJobRequest request;
     request.operation = operation;
     request.kind = kind;
-    // The key fields accept only characters that Windows-1252 holds, so the conversion succeeds.
-    request.key = KeyBytesFromUtf8(keyText.toStdString()).value_or(std::string());
+    // The key fields refuse characters that Windows-1252 does not hold as they are typed or pasted,
+    // but a screen reader can put any text in them: a key with such characters is refused here,
+    // naming them, before any other check. A keyless kind ignores the field, whatever it holds.
+    if (IsKeyedKind(kind)) {
+        KeyText key = ReadKeyText(keyText);
+        if (!key.unusable.isEmpty()) {
+            platform::Boxes().attention(UnusableKeyMessage(key.unusable));
+            return JobOutcome::KeyRefused;
+        }
+        request.key = std::move(key.bytes);
+    }
     request.sourcePath = PathOf(Form1->filesource->text());
     request.destinationPath = PathOf(Form1->filedestin->text());
     WindowJobUi ui;

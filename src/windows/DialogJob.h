@@ -8,8 +8,9 @@ class QWidget;
 
 namespace vortan {
 
-// One press of a mode dialog's OK: the key check and the file job on the main window's two paths,
-// with boxes and the progress window. Returns how the dialog must end.
+// One press of a mode dialog's OK: the key checks (its characters, then its length) and the file
+// job on the main window's two paths, with boxes and the progress window. Returns how the dialog
+// must end.
 JobOutcome RunDialogOk(JobOperation operation, ScrambleKind kind, const QString& keyText);
 
 // The mode dialog that runs `operation`.

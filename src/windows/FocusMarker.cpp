@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace vortan {
 
@@ -19,12 +20,12 @@ bool Marked(const QWidget* widget)
 {
     return qobject_cast<const QComboBox*>(widget) != nullptr ||
            qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
-           qobject_cast<const QPushButton*>(widget) != nullptr;
+           qobject_cast<const QPushButton*>(widget) != nullptr || qobject_cast<const QRadioButton*>(widget) != nullptr;
 }
 
 } // namespace
 
-FocusMarker::FocusMarker(QWidget* parent) : QWidget(parent)
+FocusMarker::FocusMarker(QWidget* parent) : QFocusFrame(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);

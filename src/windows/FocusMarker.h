@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QFocusFrame>
 #include <QPointer>
-#include <QWidget>
 
 namespace vortan {
 
 // A bright frame drawn around the control that has the keyboard focus, when it is a drive
-// selector, a list or a push button: the style's own focus marks on these are faint or missing
-// on the program's black windows.
-class FocusMarker : public QWidget
+// selector, a list, a push button or a radio button: the style's own focus marks on these are
+// faint or missing on the program's black windows (a radio button's shows only after a key has
+// moved the focus, and then as a thin dark line).
+//
+// A focus frame to Qt, so that screen readers leave it out: it is drawing only, never a control.
+// It follows the focus itself rather than through QFocusFrame::setWidget.
+class FocusMarker : public QFocusFrame
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "ModeDialog.h"
 
+#include "Accessibility.h"
 #include "DialogJob.h"
 #include "Look.h"
 #include "Placement.h"
@@ -14,6 +15,7 @@ namespace vortan {
 
 ModeDialog::ModeDialog(bool helpIcon, QWidget* parent) : QWidget(parent)
 {
+    InstallAccessibleInterfaces(); // a dialog to screen readers from its first event on
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
     // The help icon makes F1 answer with a pop-up; without it the dialog has a maximise box.

@@ -1,5 +1,6 @@
 #include "aboutboxx.h"
 
+#include "Accessibility.h"
 #include "DialogJob.h"
 #include "Look.h"
 #include "Placement.h"
@@ -13,6 +14,7 @@ namespace vortan {
 
 TAboutBox::TAboutBox(QWidget* parent) : QWidget(parent)
 {
+    InstallAccessibleInterfaces(); // a dialog to screen readers from its first event on
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include "Accessibility.h"
 #include "Look.h"
 #include "Placement.h"
 #include "WindowSystem.h"
@@ -59,6 +60,7 @@ protected:
 
 Tavance::Tavance(QWidget* parent) : QWidget(parent)
 {
+    InstallAccessibleInterfaces(); // a dialog to screen readers from its first event on
     setupUi(this);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     look::SetBlackBackground(this);

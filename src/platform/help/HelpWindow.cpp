@@ -72,10 +72,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent, Qt::Window)
     toolBar->addAction(m_forward);
 
     m_contents = new QTreeView;
+    m_contents->setAccessibleName(QStringLiteral("Sommaire de l'aide"));
     m_contents->setHeaderHidden(true);
     m_contents->setUniformRowHeights(true);
     m_contents->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_browser = new HelpBrowser;
+    m_browser->setAccessibleName(QStringLiteral("Page d'aide"));
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);

@@ -1,5 +1,7 @@
 #include "Gauge.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 #include <stdexcept>
@@ -15,12 +17,66 @@ QColor Inverse(const QColor& color)
     return QColor(255 - rgb.red(), 255 - rgb.green(), 255 - rgb.blue());
 }
 
+QString PercentText(int percent)
+{
+    return QStringLiteral("%1%").arg(percent);
+}
+
+// The gauge as a screen reader reads it: a progress bar whose value is the whole percentage drawn
+// on it. The 64-bit values themselves mean nothing to a listener (and do not fit the doubles a
+// screen reader gets).
+class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit GaugeAccessible(Gauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return PercentText(gauge()->percentDone());
+        return QAccessibleWidget::text(type);
+    }
+
+    QVariant currentValue() const override { return gauge()->percentDone(); }
+    void setCurrentValue(const QVariant& /*value*/) override {} // only the job moves it
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    Gauge* gauge() const { return static_cast<Gauge*>(widget()); }
+};
+
+QAccessibleInterface* GaugeInterface(const QString& className, QObject* object)
+{
+    if (object != nullptr && className == QLatin1String(Gauge::staticMetaObject.className()))
+        return new GaugeAccessible(static_cast<Gauge*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent)
 {
     // The whole surface is painted every time.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(GaugeInterface);
+        return true;
+    }();
+}
+
+void Gauge::announcePercent()
+{
+    QAccessibleValueChangeEvent event(this, percentDone());
+    QAccessible::updateAccessibility(&event);
 }
 
 void Gauge::setMaxValue(std::int64_t value)
@@ -29,10 +85,13 @@ void Gauge::setMaxValue(std::int64_t value)
         throw std::invalid_argument("Gauge: MaxValue below MinValue");
     if (value == m_max)
         return;
+    const int before = percentDone();
     m_max = value;
     if (m_progress > m_max)
         m_progress = m_max;
     repaint();
+    if (percentDone() != before)
+        announcePercent();
 }
 
 void Gauge::setProgress(std::int64_t value)
@@ -44,6 +103,7 @@ void Gauge::setProgress(std::int64_t value)
     m_progress = clamped;
     if (percentDone() != before) {
         repaint();
+        announcePercent();
         emit percentPainted();
     }
 }
@@ -81,7 +141,7 @@ void Gauge::paintEvent(QPaintEvent* /*event*/)
     // The text is drawn twice, each time clipped to one part of the bar and in the inverse of
     // that part's colour, so every glyph shows up whatever lies under it (antialiased edges
     // included, which a raster XOR would spoil).
-    const QString text = QStringLiteral("%1%").arg(percent);
+    const QString text = PercentText(percent);
     painter.setFont(font());
     painter.setClipRect(filled);
     painter.setPen(Inverse(ForeColor));

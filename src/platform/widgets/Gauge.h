@@ -10,6 +10,9 @@ namespace vortan::platform {
 // inverted against what lies under it. Values are 64-bit. It paints itself at once (repaint, not a
 // later update) when it changes, so it moves while the caller keeps the event loop waiting; a
 // change of Progress repaints only when the whole percentage changes.
+//
+// Screen readers see a progress bar going from 0 to 100: the whole percentage it shows, announced
+// each time that percentage changes.
 class Gauge : public QWidget
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void announcePercent();
+
     std::int64_t m_min = 0;
     std::int64_t m_max = 100;
     std::int64_t m_progress = 0;

@@ -1,0 +1,370 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The real desktop program as a screen reader sees and drives it, through AT-SPI.
+
+    accessibility_test.py VORTAN VORTAN_CLI
+
+Runs on an X server with a window manager (with-openbox.sh) inside its own session bus
+(dbus-run-session), so that the accessibility bus is this test's alone. Every action on the
+program goes through AT-SPI: names, roles and states are read from the tree, buttons are pressed
+through their actions, text is set through the editable text interface.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import pyatspi
+from gi.repository import GLib
+
+VORTAN = ""
+VORTAN_CLI = ""
+
+R = pyatspi  # role and state constants
+
+MAIN_NAME = "   VORTAN     © 2026 Les développeurs de Vortan"
+MAIN_ROLES = (R.ROLE_FRAME, R.ROLE_WINDOW)  # Qt's bridge has named a main window either way
+
+# Every focusable control of each window, in the order a screen reader lists them: name, role.
+MAIN_CONTROLS = [
+    ("Lecteurs source", R.ROLE_COMBO_BOX),
+    ("Dossiers source", R.ROLE_LIST),
+    ("Fichiers source", R.ROLE_LIST),
+    ("Fichier source", R.ROLE_TEXT),
+    ("Lecteurs de destination", R.ROLE_COMBO_BOX),
+    ("Dossiers de destination", R.ROLE_LIST),
+    ("Fichiers de destination", R.ROLE_LIST),
+    ("Fichier de destination", R.ROLE_TEXT),
+    ("Aide", R.ROLE_PUSH_BUTTON),
+    ("Crypter Simple", R.ROLE_PUSH_BUTTON),
+    ("Crypter Codé", R.ROLE_PUSH_BUTTON),
+    ("Décrypter", R.ROLE_PUSH_BUTTON),
+    ("Quitter", R.ROLE_PUSH_BUTTON),
+]
+DIALOGS = [
+    # opened by, dialog name, controls
+    ("Crypter Simple", "Vortan - Cryptage simple", [
+        ("Crypter simple mode CS", R.ROLE_RADIO_BUTTON),
+        ("Crypter simple mode OM", R.ROLE_RADIO_BUTTON),
+        ("Ok", R.ROLE_PUSH_BUTTON),
+        ("Quitter", R.ROLE_PUSH_BUTTON),
+    ]),
+    ("Crypter Codé", "Vortan - Cryptage codé", [
+        ("Entrez la clef de Cryptage", R.ROLE_PASSWORD_TEXT),
+        ("Ok", R.ROLE_PUSH_BUTTON),
+        ("Quitter", R.ROLE_PUSH_BUTTON),
+        ("Cryptage codé mode CS", R.ROLE_RADIO_BUTTON),
+        ("Cryptage codé mode OM", R.ROLE_RADIO_BUTTON),
+    ]),
+    ("Décrypter", "Vortan - Décryptage", [
+        ("Crypté Simple OM", R.ROLE_RADIO_BUTTON),
+        ("Crypté avec Code OM", R.ROLE_RADIO_BUTTON),
+        ("Entrez le Code :", R.ROLE_PASSWORD_TEXT),
+        ("Ok", R.ROLE_PUSH_BUTTON),
+        ("Quitter", R.ROLE_PUSH_BUTTON),
+        ("Crypté Simple CS", R.ROLE_RADIO_BUTTON),
+        ("Crypté avec Code CS", R.ROLE_RADIO_BUTTON),
+    ]),
+]
+# Menus are walked by a screen reader's own commands, not listed with the controls.
+NOT_CONTROLS = {R.ROLE_MENU_BAR, R.ROLE_MENU, R.ROLE_MENU_ITEM}
+
+
+PUMP_ROUNDS = [0]
+
+
+def pump():
+    """Lets the events that reached this process be dispatched."""
+    PUMP_ROUNDS[0] += 1
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def wait_until(condition, what, timeout=30.0):
+    """The first true value of condition(), checked every 50 ms; a busy program's timeouts retry."""
+    end = time.monotonic() + timeout
+    while True:
+        pump()
+        try:
+            value = condition()
+        except GLib.GError:
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("attendu en vain : " + what)
+        time.sleep(0.05)
+
+
+def children(node):
+    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+
+
+def showing(node):
+    return node.getState().contains(R.STATE_SHOWING)
+
+
+def focusable_controls(node):
+    """The focusable controls under node, depth first; a focusable control is not entered."""
+    found = []
+    for child in children(node):
+        if child is None or child.getRole() in NOT_CONTROLS:
+            continue
+        if child.getState().contains(R.STATE_FOCUSABLE):
+            found.append(child)
+        else:
+            found.extend(focusable_controls(child))
+    return found
+
+
+def spoken_name(control):
+    """What a screen reader says a control is called: its name, or for a combo box (whose name is
+    its selected entry) the first object that labels it."""
+    if control.getRole() != R.ROLE_COMBO_BOX:
+        return control.name
+    for relation in control.getRelationSet():
+        if relation.getRelationType() == R.RELATION_LABELLED_BY and relation.getNTargets() > 0:
+            return relation.getTarget(0).name
+    return ""
+
+
+def find(node, name, role):
+    """The first object under node with that name and role, or None."""
+    for child in children(node):
+        if child is None:
+            continue
+        if child.name == name and child.getRole() == role:
+            return child
+        inner = find(child, name, role)
+        if inner is not None:
+            return inner
+    return None
+
+
+def do_action(node, *names):
+    """Runs the first of the named actions the object offers."""
+    action = node.queryAction()
+    offered = [action.getName(i) for i in range(action.nActions)]
+    for name in names:
+        for index, candidate in enumerate(offered):
+            if candidate.lower() == name.lower():
+                action.doAction(index)
+                return
+    raise AssertionError(f"{node.name!r} n'offre pas {names} mais {offered}")
+
+
+def press(node):
+    do_action(node, "Press")
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+class AccessibilityTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.program = None
+        self.value_events = []  # (pump round, source) of each value change announced
+        self.listener = lambda event: self.value_events.append((PUMP_ROUNDS[0], event.source))
+        pyatspi.Registry.registerEventListener(self.listener, "object:property-change:accessible-value")
+
+    def tearDown(self):
+        pyatspi.Registry.deregisterEventListener(self.listener, "object:property-change:accessible-value")
+        if self.program is not None and self.program.poll() is None:
+            self.program.terminate()
+            try:
+                self.program.wait(5)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait(5)
+        self.work.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.work.name, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as file:
+            file.write(data)
+
+    # The program's windows are the application's children, shown or not.
+    def window(self, name, *roles):
+        for child in children(self.app):
+            if child is not None and child.name == name and child.getRole() in roles:
+                return child
+        return None
+
+    def shown_window(self, name, *roles):
+        return wait_until(lambda: (lambda w: w if w is not None and showing(w) else None)(self.window(name, *roles)),
+                          f"la fenêtre {name!r} à l'écran")
+
+    def acknowledge_boxes(self):
+        """Presses the button of every message box on the screen; their texts, in order. A box
+        already answered (going away, its button without actions) is left alone."""
+        texts = []
+        for child in children(self.app):
+            if child is None or child.getRole() != R.ROLE_ALERT or not showing(child):
+                continue
+            buttons = self.all_of(child, R.ROLE_PUSH_BUTTON)
+            labels = [label.name for label in self.all_of(child, R.ROLE_LABEL) if label.name]
+            try:
+                if len(buttons) == 1:
+                    press(buttons[0])
+                    texts.extend(labels)
+            except AssertionError:
+                pass  # answered meanwhile: its button has no action left
+        return texts
+
+    def all_of(self, node, role):
+        found = []
+        for child in children(node):
+            if child is None:
+                continue
+            if child.getRole() == role:
+                found.append(child)
+            found.extend(self.all_of(child, role))
+        return found
+
+    def start(self):
+        """Starts the program in the work folder with accessibility on; boxes shown while it starts
+        (no tune, no sound device) are acknowledged. Returns the main window."""
+        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        environment.pop("QT_QPA_PLATFORM", None)
+        self.program = subprocess.Popen([VORTAN], cwd=self.work.name, env=environment)
+
+        def application():
+            for app in children(pyatspi.Registry.getDesktop(0)):
+                if app is not None and app.get_process_id() == self.program.pid:
+                    return app
+            return None
+
+        self.app = wait_until(application, "le programme sur le bus d'accessibilité")
+
+        def main_window():
+            self.acknowledge_boxes()
+            main = self.window(MAIN_NAME, *MAIN_ROLES)
+            return main if main is not None and showing(main) else None
+
+        return wait_until(main_window, "la fenêtre principale")
+
+    def choose_paths(self, main, source, destination):
+        """Selects the source in its list and names the destination, as a screen reader does."""
+        files = find(main, "Fichiers source", R.ROLE_LIST)
+        row = wait_until(lambda: find(files, source, R.ROLE_LIST_ITEM), f"{source} dans la liste")
+        do_action(row, "Toggle")
+        field = find(main, "Fichier source", R.ROLE_TEXT)
+        wait_until(lambda: text_of(field) == self.path(source), "le chemin de la source")
+        target = find(main, "Fichier de destination", R.ROLE_TEXT)
+        # The program fills in the destination folder once shown: only then is the name set.
+        wait_until(lambda: text_of(target) == self.work.name + "/", "le dossier de destination")
+        target.queryEditableText().setTextContents(self.path(destination))
+        wait_until(lambda: text_of(target) == self.path(destination), "le chemin de la destination")
+
+    def open_dialog(self, main, button, name):
+        press(find(main, button, R.ROLE_PUSH_BUTTON))
+        return self.shown_window(name, R.ROLE_DIALOG)
+
+    def test_controls_have_french_names_and_their_roles(self):
+        main = self.start()
+        seen = [(spoken_name(c), c.getRole()) for c in focusable_controls(main)]
+        self.assertEqual(seen, MAIN_CONTROLS)
+
+        # The source path can be read but not changed; the destination path can be both.
+        source = find(main, "Fichier source", R.ROLE_TEXT)
+        self.assertFalse(source.getState().contains(R.STATE_EDITABLE))
+        with self.assertRaises(NotImplementedError):
+            source.queryEditableText()
+        destination = find(main, "Fichier de destination", R.ROLE_TEXT)
+        self.assertTrue(destination.getState().contains(R.STATE_EDITABLE))
+
+        for opener, name, controls in DIALOGS:
+            with self.subTest(dialog=name):
+                dialog = self.open_dialog(main, opener, name)
+                seen = [(spoken_name(c), c.getRole()) for c in focusable_controls(dialog)]
+                self.assertEqual(seen, controls)
+                press(find(dialog, "Quitter", R.ROLE_PUSH_BUTTON))
+                main = self.shown_window(MAIN_NAME, *MAIN_ROLES)
+
+        about = self.window("À propos de Vortan", R.ROLE_DIALOG)
+        self.assertIsNotNone(about, "la boîte « A propos » est un dialogue")
+        progress = self.window("Vortan - Progression", R.ROLE_DIALOG)
+        self.assertIsNotNone(progress, "la fenêtre de progression est un dialogue")
+        gauge = find(progress, "Progression du travail", R.ROLE_PROGRESS_BAR)
+        self.assertIsNotNone(gauge)
+        value = gauge.queryValue()
+        self.assertEqual((value.minimumValue, value.maximumValue), (0.0, 100.0))
+
+    def test_gauge_tells_its_percentage_during_a_job(self):
+        with open(self.path("big.bin"), "wb") as big:
+            big.truncate(300 << 20)
+        main = self.start()
+        progress = self.window("Vortan - Progression", R.ROLE_DIALOG)
+        gauge = find(progress, "Progression du travail", R.ROLE_PROGRESS_BAR)
+        self.choose_paths(main, "big.bin", "big.vtn")
+        dialog = self.open_dialog(main, "Crypter Simple", "Vortan - Cryptage simple")
+        self.assertEqual(gauge.queryValue().currentValue, 0.0)
+        self.value_events.clear()
+        press(find(dialog, "Ok", R.ROLE_PUSH_BUTTON))
+
+        # While the job runs nothing is asked of the program: the gauge's announcements are only
+        # listened to, as they come (one per percent).
+        def announced():
+            return [turn for turn, source in self.value_events if source == gauge]
+
+        end = time.monotonic() + 300
+        while len(announced()) < 100 and time.monotonic() < end:
+            pump()
+            time.sleep(0.005)
+        boxes = wait_until(self.acknowledge_boxes, "le message de fin")
+        self.assertEqual(boxes, ["Le fichier a été crypté avec succès !"])
+        self.assertEqual(len(announced()), 100, "la jauge n'a pas annoncé chaque pourcentage")
+        self.assertGreaterEqual(len(set(announced())), 3, "les annonces ne sont pas venues au fil du travail")
+        self.assertEqual(gauge.queryValue().currentValue, 100.0)
+        self.assertEqual(os.path.getsize(self.path("big.vtn")), (300 << 20) + 1)
+
+    def test_keyed_scramble_through_accessibility_alone(self):
+        plain = bytes((i * 7 + 3) % 256 for i in range(200_000))
+        self.write("plain.bin", plain)
+        key = "Clef_écoute"
+        main = self.start()
+        self.choose_paths(main, "plain.bin", "secret.vtn")
+        dialog = self.open_dialog(main, "Crypter Codé", "Vortan - Cryptage codé")
+        do_action(find(dialog, "Cryptage codé mode OM", R.ROLE_RADIO_BUTTON), "Toggle", "Press")
+        field = find(dialog, "Entrez la clef de Cryptage", R.ROLE_PASSWORD_TEXT)
+        field.queryEditableText().setTextContents(key)
+        press(find(dialog, "Ok", R.ROLE_PUSH_BUTTON))
+        texts = wait_until(self.acknowledge_boxes, "le message de fin")
+        self.assertEqual(texts, ["Le fichier a été crypté avec succès !"])
+        self.shown_window(MAIN_NAME, *MAIN_ROLES)
+
+        # The file is the keyed OM scramble of the source with that key.
+        self.write("key.txt", key.encode())
+        subprocess.run([VORTAN_CLI, "unscramble", "--kind", "keyed-om", "--key-file", self.path("key.txt"),
+                        "--quiet", self.path("secret.vtn"), self.path("back.bin")], check=True)
+        with open(self.path("secret.vtn"), "rb") as file:
+            self.assertNotEqual(file.read(), plain)
+        with open(self.path("back.bin"), "rb") as file:
+            self.assertEqual(file.read(), plain)
+
+    def test_unusable_key_is_named_before_any_job(self):
+        self.write("plain.bin", b"texte clair")
+        main = self.start()
+        self.choose_paths(main, "plain.bin", "never.vtn")
+        dialog = self.open_dialog(main, "Crypter Codé", "Vortan - Cryptage codé")
+        field = find(dialog, "Entrez la clef de Cryptage", R.ROLE_PASSWORD_TEXT)
+        field.queryEditableText().setTextContents("ключ")
+        press(find(dialog, "Ok", R.ROLE_PUSH_BUTTON))
+        texts = wait_until(self.acknowledge_boxes, "la boîte d'attention")
+        self.assertEqual(len(texts), 1, texts)
+        self.assertIn("«\u00a0к\u00a0», «\u00a0л\u00a0», «\u00a0ю\u00a0», «\u00a0ч\u00a0»", texts[0])
+        self.assertTrue(showing(dialog))
+        self.assertFalse(os.path.exists(self.path("never.vtn")))
+
+
+if __name__ == "__main__":
+    VORTAN, VORTAN_CLI = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
