@@ -29,6 +29,7 @@ namespace {
 const QString MainTitle = QStringLiteral("VORTAN");
 const QString ScrambleTitle = QStringLiteral("Vortan  -  Système de Cryptage ");
 const QString UnscrambleTitle = QStringLiteral("Vortan  -  Système de Décryptage ");
+const QString BoxTitle = QStringLiteral("Vortan"); // the program's own boxes
 const QString AboutTitle = QStringLiteral("  A propos");
 const QString ProgressTitle = QStringLiteral(" Vortan - Progression");
 const QString ErrorTitle = X11Desktop::Exact(QStringLiteral("Erreur"));
@@ -186,20 +187,7 @@ protected:
         m_program.setProcessEnvironment(m_environment);
         m_program.start(QStringLiteral(VORTAN_PROGRAM), {});
         EXPECT_TRUE(m_program.waitForStarted());
-        std::optional<SeenWindow> main;
-        X11Desktop::waitUntil(
-            [&] {
-                for (const SeenWindow& window : m_desktop.windows()) {
-                    if (window.title.contains(MainTitle)) {
-                        main = window;
-                        return true;
-                    }
-                    if (window.title == QLatin1String("Vortan"))
-                        m_desktop.key(QStringLiteral("Return"));
-                }
-                return false;
-            },
-            std::chrono::seconds(30));
+        const std::optional<SeenWindow> main = m_desktop.waitForAcknowledgingBoxes(MainTitle, BoxTitle);
         EXPECT_TRUE(main.has_value());
         return main.value_or(SeenWindow{});
     }
@@ -469,18 +457,7 @@ TEST_F(DesktopTest, StartsInAFolderThatCannotBeListed)
                     {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\""),
                      QStringLiteral("sh"), gone, QStringLiteral(VORTAN_PROGRAM)});
     ASSERT_TRUE(m_program.waitForStarted());
-    const bool up = X11Desktop::waitUntil(
-        [&] {
-            for (const SeenWindow& window : m_desktop.windows()) {
-                if (window.title.contains(MainTitle))
-                    return true;
-                if (window.title == QLatin1String("Vortan"))
-                    m_desktop.key(QStringLiteral("Return"));
-            }
-            return false;
-        },
-        std::chrono::seconds(30));
-    EXPECT_TRUE(up) << "the program did not come up";
+    EXPECT_TRUE(m_desktop.waitForAcknowledgingBoxes(MainTitle, BoxTitle).has_value()) << "the program did not come up";
     EXPECT_EQ(m_program.state(), QProcess::Running);
 }
 

@@ -44,18 +44,8 @@ TEST(DragTest, FileDroppedOnTheSourcePaneIsScrambled)
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(VORTAN_PROGRAM), {});
     ASSERT_TRUE(program.waitForStarted());
-    std::optional<SeenWindow> main;
-    X11Desktop::waitUntil(
-        [&] {
-            for (const SeenWindow& window : desktop.windows()) {
-                if (window.title.contains(MainTitle))
-                    main = window;
-                else if (window.title == QLatin1String("Vortan"))
-                    desktop.key(QStringLiteral("Return")); // no tune, no sound device: acknowledged
-            }
-            return main.has_value();
-        },
-        std::chrono::seconds(30));
+    // A box shown while it starts (no tune, no sound device) is acknowledged.
+    const std::optional<SeenWindow> main = desktop.waitForAcknowledgingBoxes(MainTitle, QStringLiteral("Vortan"));
     ASSERT_TRUE(main.has_value());
 
     QProcess source;

@@ -77,18 +77,7 @@ protected:
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start(QStringLiteral(VORTAN_PROGRAM), {});
         ASSERT_TRUE(m_program.waitForStarted());
-        const bool up = X11Desktop::waitUntil(
-            [&] {
-                for (const SeenWindow& window : m_desktop.windows()) {
-                    if (window.title.contains(MainTitle))
-                        return true;
-                    if (window.title == QLatin1String("Vortan"))
-                        m_desktop.key(QStringLiteral("Return"));
-                }
-                return false;
-            },
-            std::chrono::seconds(30));
-        ASSERT_TRUE(up);
+        ASSERT_TRUE(m_desktop.waitForAcknowledgingBoxes(MainTitle, QStringLiteral("Vortan")).has_value());
     }
 
     // The screen around `control` (client coordinates of `dialog`), the ring's width included;

@@ -175,6 +175,26 @@ bool X11Desktop::waitActive(const SeenWindow& window, std::chrono::milliseconds 
         timeout);
 }
 
+std::optional<SeenWindow> X11Desktop::waitForAcknowledgingBoxes(const QString& title, const QString& boxTitle,
+                                                                std::chrono::milliseconds timeout)
+{
+    std::optional<SeenWindow> found;
+    waitUntil(
+        [&] {
+            for (const SeenWindow& window : windows()) {
+                if (window.title.contains(title)) {
+                    found = window;
+                    return true;
+                }
+                if (window.title == boxTitle)
+                    key(QStringLiteral("Return"));
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
 bool X11Desktop::waitGone(const QString& title, std::chrono::milliseconds timeout) const
 {
     return waitUntil(

@@ -53,6 +53,11 @@ public:
                                       std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until the window manager has given `window` the input focus (_NET_ACTIVE_WINDOW).
     bool waitActive(const SeenWindow& window, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // The first mapped window whose title contains `title`, waited for up to `timeout` while the
+    // program comes up; each box it shows meanwhile (titled `boxTitle`: no tune, no sound device)
+    // is acknowledged with Return.
+    std::optional<SeenWindow> waitForAcknowledgingBoxes(const QString& title, const QString& boxTitle,
+                                                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Waits until no mapped window's title matches `title`.
     bool waitGone(const QString& title, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until `condition` holds, checking every few milliseconds.
