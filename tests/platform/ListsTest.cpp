@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <random>
 #include <unistd.h>
 
 using vortan::platform::DirectoryError;
@@ -101,6 +102,8 @@ private slots:
     void folderThatDoesNotAnswerChangesNothing();
 
     void fileListShowsOrdinaryFiles();
+    void namesSortAsTheCollatorDoes_data();
+    void namesSortAsTheCollatorDoes();
     void fileNameFollowsSelection_data();
     void fileNameFollowsSelection();
     void selectionMovesReport();
@@ -428,6 +431,49 @@ void ListsTest::folderThatDoesNotAnswerChangesNothing()
 }
 
 // --- FileListBox --------------------------------------------------------------------------------
+
+void ListsTest::namesSortAsTheCollatorDoes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QStringList>("expected"); // empty: only as the collation keys sort them
+
+    QTest::newRow("punctuation, digits, case")
+        << QList<QByteArray>{"b.txt", "a.txt", "A.txt", "_x", "10", "9", "a-b", "ab", "a b", "a.b", "B"}
+        << QStringList{"_x", "10", "9", "a b", "a-b", "a.b", "A.txt", "a.txt", "ab", "B", "b.txt"};
+    QTest::newRow("prefixes") << QList<QByteArray>{"abc", "ab", "a", "abcd", "Ab", "ABC"}
+                              << QStringList{"a", "Ab", "ab", "ABC", "abc", "abcd"};
+    // Accents and other scripts go through collation keys, mixed with plain names.
+    QTest::newRow("accents") << QList<QByteArray>{"été", "ete", "Ete", "etre", "être", "zèbre", "Ω"}
+                             << QStringList{"Ete", "ete", "été", "etre", "être", "zèbre", "Ω"};
+    QTest::newRow("not UTF-8") << QList<QByteArray>{"b", QByteArray("\xff\xfe", 2), "a"} << QStringList();
+    QTest::newRow("control character") << QList<QByteArray>{"a\tb", "ab", "a b"} << QStringList();
+
+    // Many names of every printable character, long shared beginnings included.
+    std::mt19937 random(20261216);
+    const std::string alphabet = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCXYZ[\\]^_`abcxyz{|}~";
+    QList<QByteArray> many;
+    for (int i = 0; i < 4000; ++i) {
+        QByteArray name = i % 3 == 0 ? QByteArray("fichier-") : QByteArray();
+        const int length = 1 + static_cast<int>(random() % 6);
+        for (int j = 0; j < length; ++j)
+            name += alphabet[random() % alphabet.size()];
+        many << name;
+    }
+    QTest::newRow("many printable names") << many << QStringList();
+}
+
+void ListsTest::namesSortAsTheCollatorDoes()
+{
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QStringList, expected);
+
+    // Else the plain names would be sorted by keys too, and compared with themselves.
+    QVERIFY(vortan::platform::SortsAsciiByCharacter());
+    const QStringList byKeys = vortan::platform::SortedNamesByKeys(names);
+    QCOMPARE(vortan::platform::SortedNames(names), byKeys);
+    if (!expected.isEmpty())
+        QCOMPARE(byKeys, expected);
+}
 
 void ListsTest::fileListShowsOrdinaryFiles()
 {

@@ -5,13 +5,19 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QLocale>
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -35,23 +41,136 @@ struct Reading
     FolderListing listing;
 };
 
+// A folder's names of one kind as read, undecoded, one after the other.
+struct Names
+{
+    std::string bytes;
+    std::vector<std::pair<std::size_t, std::size_t>> spans; // start and length in `bytes`
+    bool printableAscii = true;                              // every byte from ' ' to '~'
+
+    void add(const char* name)
+    {
+        const std::size_t start = bytes.size();
+        bytes += name;
+        for (std::size_t i = start; i < bytes.size(); ++i)
+            printableAscii = printableAscii && bytes[i] >= ' ' && bytes[i] <= '~';
+        spans.emplace_back(start, bytes.size() - start);
+    }
+};
+
+QCollator ListCollator()
+{
+    // The program speaks French: its lists sort as French does, whatever the session's language,
+    // and the same before and after the application sets its language at start-up.
+    QCollator collator{QLocale(QLocale::French, QLocale::France)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 // Sorts by collation keys, made once a name: comparing names with the collator itself costs a
 // collation per comparison. Names that collate alike keep a fixed order.
-void SortNames(QStringList& names, const QCollator& collator)
+QStringList SortByKeys(const Names& names, const QCollator& collator)
 {
+    QStringList decoded;
+    decoded.reserve(static_cast<qsizetype>(names.spans.size()));
+    for (const auto& [start, length] : names.spans)
+        decoded.push_back(QFile::decodeName(QByteArray(names.bytes.data() + start, static_cast<qsizetype>(length))));
     std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(static_cast<std::size_t>(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        keys.emplace_back(collator.sortKey(names[i].toLower()), i);
-    std::sort(keys.begin(), keys.end(), [&names](const auto& a, const auto& b) {
+    keys.reserve(names.spans.size());
+    for (qsizetype i = 0; i < decoded.size(); ++i)
+        keys.emplace_back(collator.sortKey(decoded[i].toLower()), i);
+    std::sort(keys.begin(), keys.end(), [&decoded](const auto& a, const auto& b) {
         const int order = a.first.compare(b.first);
-        return order != 0 ? order < 0 : names[a.second] < names[b.second];
+        return order != 0 ? order < 0 : decoded[a.second] < decoded[b.second];
     });
     QStringList sorted;
-    sorted.reserve(names.size());
+    sorted.reserve(decoded.size());
     for (const auto& key : keys)
-        sorted.push_back(std::move(names[key.second]));
-    names = std::move(sorted);
+        sorted.push_back(std::move(decoded[key.second]));
+    return sorted;
+}
+
+// Where each printable ASCII character stands in the collator's order, case ignored (from 1);
+// all 0 when the collator does not order names of these characters one character after the
+// other, as with contractions or ignored punctuation.
+std::array<unsigned char, 128> AsciiRanks(const QCollator& collator)
+{
+    std::vector<char> characters;
+    for (char c = ' '; c <= '~'; ++c)
+        if (!(c >= 'A' && c <= 'Z'))
+            characters.push_back(c);
+    const auto text = [](char c) { return QString(QLatin1Char(c)); };
+    std::sort(characters.begin(), characters.end(),
+              [&](char a, char b) { return collator.compare(text(a), text(b)) < 0; });
+    std::array<unsigned char, 128> ranks{};
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (i > 0 && collator.compare(text(characters[i - 1]), text(characters[i])) >= 0)
+            return {}; // two characters alike
+        ranks[static_cast<unsigned char>(characters[i])] = static_cast<unsigned char>(i + 1);
+    }
+    for (char c = 'A'; c <= 'Z'; ++c)
+        ranks[static_cast<unsigned char>(c)] = ranks[static_cast<unsigned char>(c - 'A' + 'a')];
+    // Pairs that one character after the other would order otherwise than a collator that ignores
+    // punctuation or spaces, or joins letters.
+    static const std::pair<const char*, const char*> samples[] = {
+        {"a-b", "ab"}, {"a b", "ab"}, {"a.b", "a_b"}, {"a1", "a-1"}, {"ch", "cz"}, {"ll", "lz"}, {"ab", "abc"},
+    };
+    for (const auto& [first, second] : samples) {
+        const int byRank = std::lexicographical_compare(
+                               first, first + std::strlen(first), second, second + std::strlen(second),
+                               [&ranks](char a, char b) {
+                                   return ranks[static_cast<unsigned char>(a)] < ranks[static_cast<unsigned char>(b)];
+                               })
+                               ? -1
+                               : 1;
+        const int byCollator = collator.compare(QLatin1String(first), QLatin1String(second));
+        if (byCollator == 0 || (byCollator < 0) != (byRank < 0))
+            return {};
+    }
+    return ranks;
+}
+
+// The same order as SortByKeys for names of printable ASCII alone, character by character in
+// the collator's order of characters: no key to make, nothing to decode before the end.
+QStringList SortAscii(const Names& names, const std::array<unsigned char, 128>& ranks)
+{
+    std::string ranked = names.bytes;
+    for (char& c : ranked)
+        c = static_cast<char>(ranks[static_cast<unsigned char>(c)]);
+    std::vector<std::uint32_t> order(names.spans.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    const auto view = [&names](const std::string& bytes, std::uint32_t i) {
+        return std::string_view(bytes.data() + names.spans[i].first, names.spans[i].second);
+    };
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int byRank = view(ranked, a).compare(view(ranked, b));
+        return byRank != 0 ? byRank < 0 : view(names.bytes, a) < view(names.bytes, b);
+    });
+    QStringList sorted;
+    sorted.reserve(static_cast<qsizetype>(order.size()));
+    for (const std::uint32_t i : order)
+        sorted.push_back(QString::fromLatin1(names.bytes.data() + names.spans[i].first,
+                                             static_cast<qsizetype>(names.spans[i].second)));
+    return sorted;
+}
+
+QStringList Sorted(const Names& names)
+{
+    if (names.printableAscii) {
+        static const std::array<unsigned char, 128> ranks = AsciiRanks(ListCollator());
+        if (ranks['a'] != 0)
+            return SortAscii(names, ranks);
+    }
+    return SortByKeys(names, ListCollator());
+}
+
+Names NamesOf(const QList<QByteArray>& encoded)
+{
+    Names names;
+    for (const QByteArray& name : encoded)
+        names.add(name.constData());
+    return names;
 }
 
 // The folder's entries by what they are; links are followed, special files, hidden entries
@@ -72,6 +191,8 @@ Reading ReadFolder(const QString& path)
         reading.outcome = Outcome::Unreadable;
         return reading;
     }
+    Names directories;
+    Names files;
     while (const dirent* entry = ::readdir(folder)) {
         if (entry->d_name[0] == '.')
             continue;
@@ -85,15 +206,13 @@ Reading ReadFolder(const QString& path)
             type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
         }
         if (type == DT_DIR)
-            reading.listing.directories.push_back(QFile::decodeName(entry->d_name));
+            directories.add(entry->d_name);
         else if (type == DT_REG)
-            reading.listing.files.push_back(QFile::decodeName(entry->d_name));
+            files.add(entry->d_name);
     }
     ::closedir(folder);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    SortNames(reading.listing.directories, collator);
-    SortNames(reading.listing.files, collator);
+    reading.listing.directories = Sorted(directories);
+    reading.listing.files = Sorted(files);
     return reading;
 }
 
@@ -148,6 +267,21 @@ Reading ReadWithin(const QString& path, std::chrono::milliseconds limit)
 thread_local SharedListings* g_shared = nullptr;
 
 } // namespace
+
+QStringList SortedNames(const QList<QByteArray>& names)
+{
+    return Sorted(NamesOf(names));
+}
+
+QStringList SortedNamesByKeys(const QList<QByteArray>& names)
+{
+    return SortByKeys(NamesOf(names), ListCollator());
+}
+
+bool SortsAsciiByCharacter()
+{
+    return AsciiRanks(ListCollator())['a'] != 0;
+}
 
 FolderListing ListFolder(const QString& path, std::chrono::milliseconds limit)
 {

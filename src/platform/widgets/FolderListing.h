@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -16,6 +18,15 @@ struct FolderListing
     QStringList directories;
     QStringList files;
 };
+
+// Folder entries' names (as the file system gives them) decoded and sorted as the lists sort them:
+// case ignored, in French order, names alike in that order by their characters.
+QStringList SortedNames(const QList<QByteArray>& names);
+// The same order, made the slow and simple way: a collation key per name. For tests.
+QStringList SortedNamesByKeys(const QList<QByteArray>& names);
+// Whether names of printable ASCII alone are sorted character by character, without keys (the
+// collator orders them so). For tests.
+bool SortsAsciiByCharacter();
 
 // How long the window waits for a folder before it says the folder does not answer.
 constexpr std::chrono::milliseconds FolderTimeLimit{2000};
