@@ -33,17 +33,29 @@ void BackgroundMusic::showMarks()
     m_pauseItem->setChecked(m_pauseMarked);
 }
 
-void BackgroundMusic::start()
+void BackgroundMusic::open()
 {
     const QString tune = QStringLiteral("Vortan.mid");
     m_player.setFileName(QFile::encodeName(WithInstalledFallback(tune, tune)).toStdString());
     m_player.setAutoRewind(true);
     m_opening.emplace(m_player.beginOpen());
+}
+
+void BackgroundMusic::startLoading()
+{
+    if (!m_opening || m_thread.joinable())
+        return;
     m_thread = std::thread([this] {
         m_loader(*m_opening);
         QMetaObject::invokeMethod(
             &m_receiver, [this] { finishLoading(); }, Qt::QueuedConnection);
     });
+}
+
+void BackgroundMusic::start()
+{
+    open();
+    startLoading();
 }
 
 void BackgroundMusic::finishLoading()

@@ -37,13 +37,17 @@ public:
     BackgroundMusic& operator=(const BackgroundMusic&) = delete;
 
     // At the window's creation, once: checks "Vortan.mid" from the current folder (else the
-    // installed one, see DataFiles.h) at once, throwing MusicError, then loads the player with
-    // auto-rewind on the loading thread and returns. The tune plays once loaded, from the event
-    // loop; a loading that fails is reported then in an error box, and leaves the marks as a
-    // failed start does.
+    // installed one, see DataFiles.h) at once, throwing MusicError, and readies the player with
+    // auto-rewind. Nothing slow: the synthesizer and the soundfont wait for startLoading().
+    void open();
+    // Once open() has succeeded: loads the tune on the loading thread and returns. The tune plays
+    // once loaded, from the event loop; a loading that fails is reported then in an error box,
+    // and leaves the marks as a failed start does. Does nothing the second time.
+    void startLoading();
+    // open(), then startLoading().
     void start();
-    // Whether the tune start() began to load is not ready yet.
-    bool loading() const { return m_thread.joinable(); }
+    // Whether the tune opened is not ready yet: to be loaded, or loading.
+    bool loading() const { return m_opening.has_value(); }
     // Called every 50 ms: a tune that has reached its end starts again from the beginning. Does
     // nothing while the player is not open.
     void restartIfEnded();
@@ -73,8 +77,9 @@ private:
     bool m_musicMarked = true;
     bool m_pauseMarked = false;
 
-    // The loading thread has m_opening to itself until it is joined, which happens once it has
-    // posted finishLoading() to m_receiver (or in the destructor). Destroying m_receiver drops a
+    // From open() to the end of the loading. The loading thread has m_opening to itself until it
+    // is joined, which happens once it has posted finishLoading() to m_receiver (or in the
+    // destructor). Destroying m_receiver drops a
     // posted call that has not run.
     std::optional<platform::MediaPlayer::Opening> m_opening;
     std::thread m_thread;

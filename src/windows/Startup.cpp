@@ -24,8 +24,10 @@
 #include <QLocale>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -108,6 +110,17 @@ bool VortanApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+QByteArray PreferredPlatform(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return {};
+    const auto set = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
+    if (set("QT_QPA_PLATFORM") || !set("DISPLAY") || !set("WAYLAND_DISPLAY"))
+        return {};
+    return QByteArrayLiteral("xcb");
+}
+
 void SetUpApplication(QApplication& application)
 {
     QApplication::setApplicationName(ApplicationTitle);
@@ -123,25 +136,57 @@ void SetUpApplication(QApplication& application)
     // Every box centred on the screen, frame and all, from the first one on.
     platform::SetBoxPlacement(&CentreOnScreen);
     QApplication::setStyle(new HintDelayStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
-    QApplication::setWindowIcon(art::WindowIcon());
     application.installEventFilter(new ContextHelp(&application));
     FocusMarker::Install();
+}
+
+void SetApplicationIcon()
+{
+    QApplication::setWindowIcon(art::WindowIcon());
+}
+
+namespace {
+
+// Makes the first of the five windows still missing; false when none is.
+template <typename Window> bool CreateMissing(Window*& instance)
+{
+    if (instance != nullptr)
+        return false;
+    Create(instance);
+    return true;
+}
+
+bool CreateNextDialog()
+{
+    return CreateMissing(form2) || CreateMissing(Form3) || CreateMissing(AboutBox) || CreateMissing(avance) ||
+           CreateMissing(Form4);
+}
+
+// One window at each turn of the event loop: the main window stays responsive meanwhile.
+void CreateDialogsInTurns()
+{
+    if (CreateNextDialog())
+        QTimer::singleShot(0, &CreateDialogsInTurns);
+}
+
+} // namespace
+
+void CreateDialogs()
+{
+    while (CreateNextDialog()) {
+    }
 }
 
 void CreateWindows()
 {
     Create(Form1);
-    Create(form2);
-    Create(Form3);
-    Create(AboutBox);
-    Create(avance);
-    Create(Form4);
+    CreateDialogs();
 }
 
 void DestroyWindows()
 {
+    delete avance; // first: where the compositor places windows, it lies inside a dialog
     delete Form4;
-    delete avance;
     delete AboutBox;
     delete Form3;
     delete form2;
@@ -160,7 +205,12 @@ int RunVortan(VortanApplication& application, const QString& sourceFile)
     std::signal(SIGXFSZ, SIG_IGN);
     SetUpApplication(application);
     ApplicationHelpFile = QStringLiteral("Vortan.hlp");
-    CreateWindows();
+    // The main window alone first: the other windows are made once it has shown.
+    Create(Form1);
+    QObject::connect(Form1, &TForm1::settled, [] {
+        SetApplicationIcon();
+        QTimer::singleShot(0, &CreateDialogsInTurns);
+    });
     // The main window's creation named the start folder's help file; without one there, the
     // installed help file serves.
     ApplicationHelpFile = WithInstalledFallback(ApplicationHelpFile, QStringLiteral("vortan.HLP"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
 
 namespace vortan {
 
@@ -15,10 +16,20 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Title, translations, fonts, icon and hint delay of the running application.
-void SetUpApplication(QApplication& application);
+// The platform to have Qt start on, or empty for Qt's own choice: X11 where the session offers
+// both X11 (DISPLAY) and Wayland (WAYLAND_DISPLAY), since where the windows stand is part of the
+// program and only X11 lets it place them. A platform the user names (QT_QPA_PLATFORM, -platform
+// among the arguments) wins.
+QByteArray PreferredPlatform(int argc, const char* const* argv);
 
-// Makes the six windows, hidden, in their order, each running its creation handler.
+// Title, translations, fonts and hint delay of the running application.
+void SetUpApplication(QApplication& application);
+// The icon of every window, drawn for every size a desktop may ask for: start-up sets it once the
+// main window has shown.
+void SetApplicationIcon();
+
+// Makes the six windows, hidden, in their order, each running its creation handler: the main
+// window, then CreateDialogs().
 void CreateWindows();
 void DestroyWindows();
 

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The program's six windows, each made once at start-up and reached through these pointers.
+// The program's six windows, each made once and reached through these pointers: the main window
+// first, the others (null until then) once it has shown, see CreateDialogs().
 namespace vortan {
 
 class TForm1;
@@ -18,6 +19,11 @@ extern TForm3* Form3;       // keyed scrambling
 extern TAboutBox* AboutBox; // about box
 extern Tavance* avance;     // progress window
 extern TForm4* Form4;       // simple scrambling
+
+// Makes the five windows besides the main window, hidden, in their order, each running its
+// creation handler; the second call does nothing. Start-up calls it once the main window has
+// painted, and each command of the main window that brings one up calls it first.
+void CreateDialogs();
 
 // The application's title: taskbar entry, plain message boxes, error boxes.
 inline const QString ApplicationTitle = QStringLiteral("Vortan");

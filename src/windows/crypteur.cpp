@@ -143,8 +143,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     filesource->installEventFilter(this);
     filedestin->installEventFilter(this);
     setAcceptDrops(true);
+    connect(this, &TForm1::settled, this, [this] { m_music->startLoading(); });
 
     // The path fields follow the lists from here on.
+}
+
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        settle();
+    return QMainWindow::event(event);
+}
+
+void TForm1::settle()
+{
+    if (!std::exchange(m_settling, true))
+        QTimer::singleShot(0, this, &TForm1::settled);
 }
 
 // Both panes open on the start directory; one that cannot be listed (no permission, removed)
@@ -193,8 +207,8 @@ void TForm1::FormCreate()
     QToolTip::setPalette(hints);
 
     // Last: a tune that cannot be opened is reported by whoever runs this creation handler, and
-    // start-up goes on without music.
-    m_music->start();
+    // start-up goes on without music. The synthesizer loads once the window has shown.
+    m_music->open();
 }
 
 void TForm1::FormShow()
@@ -256,24 +270,28 @@ void TForm1::Timer1Timer()
 
 void TForm1::CryptersClick()
 {
+    CreateDialogs();
     hide();
     BringUp(Form4);
 }
 
 void TForm1::cryptercClick()
 {
+    CreateDialogs();
     hide();
     BringUp(Form3);
 }
 
 void TForm1::DecrypterClick()
 {
+    CreateDialogs();
     hide();
     BringUp(form2);
 }
 
 void TForm1::Apropos1Click()
 {
+    CreateDialogs();
     hide();
     BringUp(AboutBox);
 }
@@ -349,6 +367,8 @@ void TForm1::Timer2Timer()
 void TForm1::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
+        if (!m_settling)
+            QTimer::singleShot(1000, this, &TForm1::settle);
         FormShow();
         if (m_returnTo) {
             windowHandle()->installEventFilter(this);

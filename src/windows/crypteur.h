@@ -59,7 +59,14 @@ public:
     // the path field; a folder is entered alone.
     void chooseDestinationFile(const QString& path);
 
+signals:
+    // Once, from the event loop, after the window's first paint (or a second after its first
+    // showing, when the window manager has not let it paint by then): what start-up put off so
+    // that the window shows at once can be done now.
+    void settled();
+
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -85,7 +92,11 @@ private:
     // Whether `event`, sent to the path field `field`, was a drag or drop that this window took.
     bool dragOntoField(QObject* field, QEvent* event);
 
+    // Emits settled() from the event loop, the first time only.
+    void settle();
+
     std::unique_ptr<BackgroundMusic> m_music;
+    bool m_settling = false;
     bool m_panesJustRead = false; // until the first showing: the panes hold what they read at start
     // Where the window stood when it was last hidden; set until it is back on the screen.
     std::optional<QPoint> m_returnTo;

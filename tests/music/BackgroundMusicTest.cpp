@@ -359,25 +359,51 @@ TEST_F(BackgroundMusicTest, StartReturnsBeforeTheLoadingAndPlaysOnceLoaded)
     EXPECT_TRUE(m_boxes.applicationErrors.empty());
 }
 
-// The same commands as from playing, given while the tune loads: the same marks, and once loaded the
-// tune starts from the beginning if the marks say it plays, and not at all if they say it is halted.
-class MenuCommandsWhileLoading : public MenuCommands
+// When the commands come: after open() alone (the window has not shown yet), or while loading.
+enum class Phase
+{
+    Opened,
+    Loading,
+};
+
+std::ostream& operator<<(std::ostream& out, Phase phase)
+{
+    return out << (phase == Phase::Opened ? "Opened" : "Loading");
+}
+
+// The same commands as from playing, given before the tune has loaded: the same marks, and once
+// loaded the tune starts from the beginning if the marks say it plays, and not at all if they say
+// it is halted.
+class MenuCommandsWhileLoading : public BackgroundMusicTest,
+                                 public ::testing::WithParamInterface<std::tuple<Row, Way, Phase>>
 {
 };
 
 TEST_P(MenuCommandsWhileLoading, SetTheMarksAndDecideTheStart)
 {
-    const auto [row, way] = GetParam();
+    const auto [row, way, phase] = GetParam();
     const int startsBefore = mt::PlayerStarts();
     m_gate->close();
-    m_music.start();
-    ASSERT_EQ(m_gate->passes(), 0) << "start() waited for the loading";
+    if (phase == Phase::Opened) {
+        m_gate->open(); // nothing may load before startLoading(), gate or not
+        m_music.open();
+    } else {
+        m_music.start();
+    }
+    ASSERT_EQ(m_gate->passes(), 0) << "the loading began too early";
     for (const char* which = row.commands; *which != '\0'; ++which) {
         ASSERT_EQ(command(*which, way), "") << "command " << *which;
     }
     expectMarks(row.music, row.pause);
     ASSERT_TRUE(m_music.loading());
     EXPECT_FALSE(m_player.isOpen());
+    if (phase == Phase::Opened) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_gate->passes(), 0) << "the loading began before startLoading()";
+        m_gate->close();
+        m_music.startLoading();
+        m_music.startLoading(); // the second call does nothing
+    }
 
     m_gate->open();
     ASSERT_TRUE(Loaded(m_music));
@@ -405,7 +431,8 @@ TEST_P(MenuCommandsWhileLoading, SetTheMarksAndDecideTheStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileLoading, MenuCommandsWhileLoading,
-                         ::testing::Combine(::testing::ValuesIn(Rows), ::testing::Values(Way::Call, Way::Trigger)));
+                         ::testing::Combine(::testing::ValuesIn(Rows), ::testing::Values(Way::Call, Way::Trigger),
+                                            ::testing::Values(Phase::Opened, Phase::Loading)));
 
 // A soundfont that is missing is reported by start() itself, as a missing tune is; one that is there
 // but cannot be loaded, in a box once the loading has ended. Either way the music stays off: the
