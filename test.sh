@@ -9,7 +9,7 @@ vortan_install_packages
 build="$here/build/test"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTAN_WERROR=ON -DVORTAN_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE x11
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE "x11|wayland"
 # What a sanitized program cannot be run under: vortan-cli with a limit on its memory.
 plain="$here/build/plain"
 cmake -S "$here" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_WERROR=ON >/dev/null
@@ -17,3 +17,5 @@ cmake --build "$plain" -j"$(nproc)" --target cli_tests
 ctest --test-dir "$plain" --output-on-failure -R '^CliMemoryLimit\.'
 # The desktop program on Xvfb with openbox as window manager, alone on the machine.
 ctest --test-dir "$build" --output-on-failure -L x11
+# The windows under a Wayland compositor (weston, headless).
+ctest --test-dir "$build" --output-on-failure -L wayland

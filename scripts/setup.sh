@@ -39,6 +39,8 @@ VORTAN_PACKAGES=(
     at-spi2-core
     dbus-bin
     dbus-daemon
+    weston
+    qt6-wayland
 )
 
 vortan_install_packages() {

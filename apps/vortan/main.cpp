@@ -43,7 +43,12 @@ int main(int argc, char** argv)
             return std::puts("vortan " VORTAN_VERSION) >= 0 ? 0 : 1;
     }
 
+    const QByteArray platform = vortan::PreferredPlatform(argc, argv);
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     vortan::VortanApplication application(argc, argv); // takes Qt's own options out of argv
+    if (!platform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM"); // the program's choice, not one for whatever it starts
     QStringList files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {

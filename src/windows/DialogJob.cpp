@@ -2,6 +2,7 @@
 
 #include "Cryptics.h"
 #include "KeyField.h"
+#include "WindowSystem.h"
 #include "Windows.h"
 #include "crypteur.h"
 #include "crypticx.h"
@@ -11,6 +12,7 @@
 #include "progress.h"
 
 #include <QFile>
+#include <QWindow>
 #include <utility>
 
 namespace vortan {
@@ -64,6 +66,11 @@ QWidget* DialogWindow(JobOperation operation)
 
 void BringUp(QWidget* window)
 {
+    if (window != Form1 && window_system::CompositorPlacesWindows()) {
+        // The compositor places a window transient for another over it.
+        window->winId();
+        window->windowHandle()->setTransientParent(Form1->windowHandle());
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -68,6 +68,11 @@ QPoint ScreenOrigin(const QWidget* window)
 
 } // namespace
 
+bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QPoint ToLogical(const QPoint& device, qreal ratio, const QPoint& origin)
 {
     return origin + (device - origin) / ratio; // QPoint's division rounds to the nearest

@@ -14,6 +14,10 @@ class QWidget;
 // logical one, converted here and nowhere else.
 namespace vortan::window_system {
 
+// Whether windows land where the compositor puts them, whatever the program asks (Wayland): no
+// placement below has any effect there.
+bool CompositorPlacesWindows();
+
 // The frame the window manager has announced for `window` (_NET_FRAME_EXTENTS), once it has one.
 // Each side is rounded to whole logical pixels, as Qt rounds its own.
 std::optional<QMargins> AnnouncedFrame(const QWidget* window);

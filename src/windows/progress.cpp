@@ -87,8 +87,16 @@ void Tavance::FormCreate()
 
 void Tavance::ShowOver(QWidget* dialog)
 {
-    resize(dialog->width(), dialog->height()); // borderless: the client area is the whole window
-    MoveOuter(this, OverClientArea(OuterBounds(dialog), dialog->size()).topLeft());
+    if (window_system::CompositorPlacesWindows()) {
+        // A window of its own would land wherever the compositor puts it: the gauge's window goes
+        // inside the dialog instead, over its whole client area.
+        if (parentWidget() != dialog)
+            setParent(dialog, Qt::Widget);
+        setGeometry(dialog->rect());
+    } else {
+        resize(dialog->width(), dialog->height()); // borderless: the client area is the whole window
+        MoveOuter(this, OverClientArea(OuterBounds(dialog), dialog->size()).topLeft());
+    }
     Gauge1->move(Div(width() - Gauge1->width(), 2), Div(height() - Gauge1->height(), 2));
     openInputGate();
     show();

@@ -1,9 +1,11 @@
 #include "Placement.h"
 
+#include "Startup.h"
 #include "WindowSystem.h"
 #include "Windows.h"
 
 #include <QtTest>
+#include <vector>
 
 using namespace vortan;
 
@@ -157,6 +159,52 @@ private slots:
         QFETCH(QString, directory);
         QFETCH(QString, path);
         QCOMPARE(HelpFilePath(directory), path);
+    }
+
+    // X11 where both X11 and Wayland are offered; what the user names wins.
+    void preferredPlatform_data()
+    {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("named"); // QT_QPA_PLATFORM
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::newRow("both offered") << QByteArray(":0") << QByteArray("wayland-0") << QByteArray() << QStringList()
+                                      << QByteArray("xcb");
+        QTest::newRow("both, with a file") << QByteArray(":0") << QByteArray("wayland-0") << QByteArray()
+                                           << QStringList{"notes.txt"} << QByteArray("xcb");
+        QTest::newRow("Wayland alone") << QByteArray() << QByteArray("wayland-0") << QByteArray() << QStringList()
+                                       << QByteArray();
+        QTest::newRow("X11 alone") << QByteArray(":0") << QByteArray() << QByteArray() << QStringList()
+                                   << QByteArray();
+        QTest::newRow("user names Wayland") << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("wayland")
+                                            << QStringList() << QByteArray();
+        QTest::newRow("-platform given") << QByteArray(":0") << QByteArray("wayland-0") << QByteArray()
+                                         << QStringList{"-platform", "wayland"} << QByteArray();
+    }
+    void preferredPlatform()
+    {
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, named);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, platform);
+        const auto setOrUnset = [](const char* name, const QByteArray& value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        setOrUnset("DISPLAY", display);
+        setOrUnset("WAYLAND_DISPLAY", wayland);
+        setOrUnset("QT_QPA_PLATFORM", named);
+        QList<QByteArray> encoded{"vortan"};
+        for (const QString& argument : arguments)
+            encoded << argument.toUtf8();
+        std::vector<const char*> argv;
+        for (const QByteArray& argument : encoded)
+            argv.push_back(argument.constData());
+        QCOMPARE(PreferredPlatform(static_cast<int>(argv.size()), argv.data()), platform);
     }
 };
 
