@@ -69,12 +69,6 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
     m_directory = Absolute(QDir::currentPath());
     m_drive = DriveOf(m_directory);
     m_lastDirectoryOnDrive.insert(m_drive, m_directory);
-    try {
-        m_subdirectories = SubdirectoriesOf(m_directory);
-    } catch (const DirectoryError&) {
-        // The process's current directory is taken as it is: one that cannot be listed still
-        // shows its path.
-    }
     fill();
 }
 
@@ -84,6 +78,7 @@ void DirectoryListBox::startAt(const QString& path)
     QStringList subdirectories = SubdirectoriesOf(target);
     MakeCurrent(target);
     m_subdirectories = std::move(subdirectories);
+    m_read = true;
     m_directory = target;
     m_drive = DriveOf(m_directory);
     m_lastDirectoryOnDrive.clear();
@@ -100,6 +95,7 @@ void DirectoryListBox::setDrive(const QString& root)
     QStringList subdirectories = SubdirectoriesOf(target);
     MakeCurrent(target);
     m_subdirectories = std::move(subdirectories);
+    m_read = true;
     const bool moved = target != m_directory;
     m_drive = drive;
     m_directory = target;
@@ -112,11 +108,12 @@ void DirectoryListBox::setDrive(const QString& root)
 void DirectoryListBox::setDirectory(const QString& path)
 {
     const QString target = Absolute(path);
-    if (target == m_directory)
+    if (target == m_directory && m_read)
         return;
     QStringList subdirectories = SubdirectoriesOf(target);
     MakeCurrent(target);
     m_subdirectories = std::move(subdirectories);
+    m_read = true;
     m_directory = target;
     // A directory outside the volume shown (given by the program, never by the list itself) is
     // not remembered as that volume's last one.

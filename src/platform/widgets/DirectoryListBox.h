@@ -33,6 +33,8 @@ class DirectoryListBox : public QListWidget
     Q_OBJECT
 
 public:
+    // Shows the levels of the process's current directory, but reads none of its subdirectories
+    // until told which directory to show (startAt, setDirectory): a window sets it at once.
     explicit DirectoryListBox(QWidget* parent = nullptr);
 
     QString directory() const { return m_directory; } // absolute, no trailing "/" except "/"
@@ -57,6 +59,7 @@ private:
     QString m_drive;
     QString m_directory;
     QStringList m_subdirectories; // of m_directory, as last read
+    bool m_read = false;          // whether m_subdirectories were read for m_directory
     QHash<QString, QString> m_lastDirectoryOnDrive;
 };
 
