@@ -72,9 +72,9 @@ void ReportError(const char* what)
 }
 
 // A creation handler that fails is reported; the window exists all the same.
-template <typename Window> void Create(Window*& instance)
+template <typename Window, typename... Arguments> void Create(Window*& instance, Arguments... arguments)
 {
-    instance = new Window;
+    instance = new Window(arguments...);
     try {
         instance->FormCreate();
     } catch (const std::exception& error) {
@@ -205,8 +205,9 @@ int RunVortan(VortanApplication& application, const QString& sourceFile)
     std::signal(SIGXFSZ, SIG_IGN);
     SetUpApplication(application);
     ApplicationHelpFile = QStringLiteral("Vortan.hlp");
-    // The main window alone first: the other windows are made once it has shown.
-    Create(Form1);
+    // The main window alone first: the other windows are made once it has shown, and the panes
+    // show the start folder once its reading, begun with the application, has ended.
+    Create(Form1, nullptr, TForm1::PanesStart::WhenRead);
     QObject::connect(Form1, &TForm1::settled, [] {
         SetApplicationIcon();
         QTimer::singleShot(0, &CreateDialogsInTurns);
@@ -216,7 +217,7 @@ int RunVortan(VortanApplication& application, const QString& sourceFile)
     ApplicationHelpFile = WithInstalledFallback(ApplicationHelpFile, QStringLiteral("vortan.HLP"));
     Form1->show(); // re-reads the lists: a file chosen before this would be dropped
     if (!sourceFile.isEmpty())
-        Form1->chooseSourceFile(sourceFile);
+        Form1->whenPanesStarted([sourceFile] { Form1->chooseSourceFile(sourceFile); });
     const int status = QApplication::exec();
     DestroyWindows();
     return status;

@@ -18,14 +18,17 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QToolTip>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace vortan {
@@ -79,9 +82,41 @@ bool EnterFolderOf(const QFileInfo& file, platform::DriveComboBox* drives, platf
     return true;
 }
 
+// Installed on the application until the panes show the start folder: the clicks, keys and drops
+// aimed at them are dropped, since the panes would soon be set anew.
+class PaneInputGate : public QObject
+{
+public:
+    PaneInputGate(std::initializer_list<const QWidget*> panes, QObject* parent) : QObject(parent), m_panes(panes) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        return widget != nullptr && std::any_of(m_panes.begin(), m_panes.end(), [widget](const QWidget* pane) {
+                   return pane == widget || pane->isAncestorOf(widget);
+               });
+    }
+
+private:
+    std::vector<const QWidget*> m_panes;
+};
+
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent, PanesStart panesStart) : QMainWindow(parent)
 {
     // Both panes start on the same folder, as the lists made by setupUi do: it is read once.
     const platform::SharedListings startFolder;
@@ -105,7 +140,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     }
 
     m_music = std::make_unique<BackgroundMusic>(Player, Musique1, Pause1);
-    StartPanes(); // before the panes' handlers are connected: nothing reports yet
+    // Before the panes' handlers are connected: nothing reports yet.
+    if (panesStart == PanesStart::WhenRead && platform::StillReading(platform::CleanPath(QDir::currentPath()))) {
+        m_panesPending = true;
+        m_panesGate = new PaneInputGate({source, Destination}, this);
+        QCoreApplication::instance()->installEventFilter(m_panesGate);
+        startPanesWhenRead();
+    } else {
+        StartPanes();
+    }
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -183,10 +226,46 @@ void TForm1::StartPanes()
     }
     drivesource->setDrive(Directorysource->drive());
     Drivedestin->setDrive(Directorydestin->drive());
-    m_panesJustRead = true;
     if (!failure.isEmpty()) {
         platform::Boxes().applicationError(failure);
     }
+}
+
+void TForm1::startPanesWhenRead()
+{
+    QElapsedTimer waited;
+    waited.start();
+    auto* poll = new QTimer(this);
+    poll->setInterval(5);
+    connect(poll, &QTimer::timeout, this, [this, poll, waited] {
+        const QString start = platform::CleanPath(QDir::currentPath());
+        if (platform::StillReading(start) && !waited.hasExpired(platform::FolderTimeLimit.count()))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        {
+            const platform::SharedListings startFolder;
+            const QSignalBlocker blockers[] = {QSignalBlocker(drivesource),     QSignalBlocker(Directorysource),
+                                               QSignalBlocker(Listesource),     QSignalBlocker(Drivedestin),
+                                               QSignalBlocker(Directorydestin), QSignalBlocker(Listedestin)};
+            StartPanes();
+        }
+        m_panesPending = false;
+        delete m_panesGate;
+        m_panesGate = nullptr;
+        Timer1->start(); // the destination's path follows the folder the panes start on
+        for (const std::function<void()>& step : std::exchange(m_afterPanes, {}))
+            step();
+    });
+    poll->start();
+}
+
+void TForm1::whenPanesStarted(std::function<void()> step)
+{
+    if (m_panesPending)
+        m_afterPanes.push_back(std::move(step));
+    else
+        step();
 }
 
 void TForm1::FormCreate()

@@ -8,8 +8,10 @@
 #include <QMimeData>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vortan {
 
@@ -20,7 +22,14 @@ class TForm1 : public QMainWindow, public Ui::TForm1
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // When the panes read the start folder: during the window's creation, or once the reading that
+    // start-up began has ended (the window may show before), when one is under way.
+    enum class PanesStart
+    {
+        Now,
+        WhenRead,
+    };
+    explicit TForm1(QWidget* parent = nullptr, PanesStart panesStart = PanesStart::Now);
 
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
@@ -58,6 +67,8 @@ public:
     // The same in the Destination pane: the file's folder is entered and its name follows it in
     // the path field; a folder is entered alone.
     void chooseDestinationFile(const QString& path);
+    // Runs `step` once the panes show the start folder: at once, or when they come to.
+    void whenPanesStarted(std::function<void()> step);
 
 signals:
     // Once, from the event loop, after the window's first paint (or a second after its first
@@ -77,6 +88,9 @@ protected:
 
 private:
     void StartPanes();
+    // StartPanes() once the start-up reading has ended, or has taken FolderTimeLimit: reporting
+    // nothing, as at creation; then what waited for the panes.
+    void startPanesWhenRead();
     enum class Pane
     {
         None,
@@ -97,7 +111,10 @@ private:
 
     std::unique_ptr<BackgroundMusic> m_music;
     bool m_settling = false;
-    bool m_panesJustRead = false; // until the first showing: the panes hold what they read at start
+    bool m_panesJustRead = true;    // until the first showing: the panes hold what they read at start
+    bool m_panesPending = false;    // until the panes have read the start folder; input to them dropped
+    QObject* m_panesGate = nullptr; // while m_panesPending
+    std::vector<std::function<void()>> m_afterPanes;
     // Where the window stood when it was last hidden; set until it is back on the screen.
     std::optional<QPoint> m_returnTo;
 };

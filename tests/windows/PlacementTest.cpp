@@ -175,10 +175,9 @@ private slots:
                                            << QStringList{"notes.txt"} << QByteArray("xcb");
         QTest::newRow("Wayland alone") << QByteArray() << QByteArray("wayland-0") << QByteArray() << QStringList()
                                        << QByteArray();
-        QTest::newRow("X11 alone") << QByteArray(":0") << QByteArray() << QByteArray() << QStringList()
-                                   << QByteArray();
-        QTest::newRow("user names Wayland") << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("wayland")
-                                            << QStringList() << QByteArray();
+        QTest::newRow("X11 alone") << QByteArray(":0") << QByteArray() << QByteArray() << QStringList() << QByteArray();
+        QTest::newRow("user names Wayland")
+            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("wayland") << QStringList() << QByteArray();
         QTest::newRow("-platform given") << QByteArray(":0") << QByteArray("wayland-0") << QByteArray()
                                          << QStringList{"-platform", "wayland"} << QByteArray();
     }

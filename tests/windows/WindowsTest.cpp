@@ -10,11 +10,15 @@
 #include "crypticx.h"
 #include "decrypte.h"
 #include "filejob/Messages.h"
+#include "platform/widgets/FolderListing.h"
 #include "progress.h"
 #include "scramble/KeyText.h"
 #include "scramble/KindByte.h"
 
+#include <QStorageInfo>
 #include <QtTest>
+#include <csignal>
+#include <unistd.h>
 
 using namespace vortan;
 
@@ -426,6 +430,60 @@ private slots:
         QVERIFY(!Form1->Pause1->isChecked());
         Form1->Timer2Timer(); // a tick without a tune does nothing
         QCOMPARE(m_boxes->shown.size(), 1);
+    }
+
+    // Started as the program starts, in a folder whose reading has not ended (a FUSE file system
+    // whose daemon is stopped a moment): the window is made without waiting for it, input to the
+    // panes is dropped meanwhile, and the panes fill, quietly, once the reading ends; what waited
+    // for them runs then.
+    void panesFillOnceTheStartReadingEnds()
+    {
+        if (::access("/dev/fuse", R_OK | W_OK) != 0 ||
+            QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
+            QSKIP("needs /dev/fuse and bindfs");
+        const QString inside = path(QStringLiteral("inside"));
+        const QString mount = path(QStringLiteral("mnt"));
+        QVERIFY(QDir().mkpath(inside + QStringLiteral("/sous-dossier/plus-bas")) && QDir().mkpath(mount));
+        for (const char* name : {"b.txt", "a.txt"})
+            QVERIFY(QFile(inside + QStringLiteral("/sous-dossier/") + QLatin1String(name)).open(QIODevice::WriteOnly));
+        QProcess daemon;
+        daemon.start(QStringLiteral("bindfs"), {QStringLiteral("-f"), inside, mount});
+        QVERIFY(daemon.waitForStarted());
+        const QString start = mount + QStringLiteral("/sous-dossier");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(start + QStringLiteral("/a.txt")), 10000);
+        const auto unmount = qScopeGuard([&] {
+            ::kill(static_cast<pid_t>(daemon.processId()), SIGCONT);
+            QDir::setCurrent(m_work.path());
+            const auto mounted = [&mount] { return QStorageInfo(mount).rootPath() == mount; };
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !mounted() || QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount}) == 0,
+                10000);
+            daemon.waitForFinished(10000);
+        });
+        QVERIFY(QDir::setCurrent(start));
+        ::kill(static_cast<pid_t>(daemon.processId()), SIGSTOP);
+        platform::StartReading(start);
+        m_boxes->shown.clear();
+
+        TForm1 window(nullptr, TForm1::PanesStart::WhenRead);
+        QStringList order;
+        window.whenPanesStarted([&] { order << window.Listesource->item(0)->text(); });
+        QCOMPARE(window.Listesource->count(), 0);
+        QCOMPARE(window.Directorysource->directory(), start);
+        const int row = window.Directorysource->currentRow();
+        QTest::keyClick(window.Directorysource, Qt::Key_Up);
+        QCOMPARE(window.Directorysource->currentRow(), row);
+        QVERIFY(order.isEmpty());
+
+        ::kill(static_cast<pid_t>(daemon.processId()), SIGCONT);
+        QTRY_COMPARE(order, QStringList{QStringLiteral("a.txt")});
+        for (const platform::FileListBox* files : {window.Listesource, window.Listedestin})
+            QCOMPARE(files->count(), 2);
+        QCOMPARE(window.Directorysource->item(window.Directorysource->count() - 1)->text(), QStringLiteral("plus-bas"));
+        QTRY_COMPARE(window.filedestin->text(), start + QLatin1Char('/'));
+        QCOMPARE(m_boxes->shown, QStringList());
+        QTest::keyClick(window.Directorysource, Qt::Key_Up);
+        QCOMPARE(window.Directorysource->currentRow(), row - 1); // the panes take input again
     }
 
     void errorEscapingAHandlerIsReportedAndTheProgramGoesOn()

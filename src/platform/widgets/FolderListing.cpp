@@ -8,9 +8,9 @@
 #include <QLocale>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -18,9 +18,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -46,7 +48,7 @@ struct Names
 {
     std::string bytes;
     std::vector<std::pair<std::size_t, std::size_t>> spans; // start and length in `bytes`
-    bool printableAscii = true;                              // every byte from ' ' to '~'
+    bool printableAscii = true;                             // every byte from ' ' to '~'
 
     void add(const char* name)
     {
@@ -241,14 +243,22 @@ struct Handover
     std::optional<Reading> reading;
 };
 
-// Starts reading `path` on a thread of its own; nothing when no thread can be had.
-std::shared_ptr<Handover> Launch(const QString& path)
+// How much lower than the program's the priority of the start folder's reading is (see nice(1)).
+constexpr int StartReadingNiceness = 10;
+
+// Starts reading `path` on a thread of its own, at a lower priority when `background`; nothing
+// when no thread can be had.
+std::shared_ptr<Handover> Launch(const QString& path, bool background = false)
 {
     auto handover = std::make_shared<Handover>();
     try {
         // Detached: a thread stuck in a file system that does not answer can be neither joined
         // nor stopped, and must not hold the window. It ends with the process at the latest.
-        std::thread([handover, path] {
+        std::thread([handover, path, background] {
+            // The start folder's reading gives way to the making and drawing of the window, and to
+            // the display server, which need the processor first; the window does not wait for it.
+            if (background)
+                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), StartReadingNiceness);
             Reading reading = ReadFolder(path);
             {
                 const std::lock_guard<std::mutex> lock(handover->mutex);
@@ -321,8 +331,16 @@ FolderListing ListFolder(const QString& path, std::chrono::milliseconds limit)
 
 void StartReading(const QString& path)
 {
-    g_started = Launch(path);
+    g_started = Launch(path, true);
     g_startedPath = g_started ? path : QString();
+}
+
+bool StillReading(const QString& path)
+{
+    if (!g_started || path != g_startedPath)
+        return false;
+    const std::lock_guard<std::mutex> lock(g_started->mutex);
+    return !g_started->reading.has_value();
 }
 
 SharedListings::SharedListings() : m_outer(g_shared)

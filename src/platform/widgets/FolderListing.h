@@ -38,8 +38,13 @@ constexpr std::chrono::milliseconds FolderTimeLimit{2000};
 FolderListing ListFolder(const QString& path, std::chrono::milliseconds limit = FolderTimeLimit);
 
 // Starts reading `path` (absolute) now, for the next ListFolder of it to take: the program's start
-// folder is read while the windows are being made. Interface thread only.
+// folder is read while the windows are being made, at a lower priority than theirs. Interface
+// thread only.
 void StartReading(const QString& path);
+
+// Whether the reading of `path` that StartReading began is still under way; false when none was
+// begun for it, or when ListFolder has taken it. Interface thread only; never waits.
+bool StillReading(const QString& path);
 
 // While one lives, on the interface thread, a folder is read only once: the panes that show it
 // share what was read. For steps that show the same folder several times in a row, during which
