@@ -17,11 +17,12 @@ et son air de musique, et l'outil en ligne de commande vortan-cli.
 
 Ce brouillage n'est pas du chiffrement : il ne protège pas un fichier contre
 quelqu'un qui cherche vraiment à le lire.")
-# The linked libraries come from dpkg-shlibdeps; these are loaded at run time: the SQLite driver
-# of the help viewer, a General MIDI soundfont for the tune, the fonts the windows name (Liberation
-# stands in for Times New Roman and Arial) and Qt's French texts for the boxes' buttons.
+# The linked libraries come from dpkg-shlibdeps; these are loaded at run time: FluidSynth (opened
+# when the tune loads), the SQLite driver of the help viewer, a General MIDI soundfont for the
+# tune, the fonts the windows name (Liberation stands in for Times New Roman and Arial) and Qt's
+# French texts for the boxes' buttons.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, timgm6mb-soundfont | sf2-soundfont-gm, fonts-liberation2, qt6-translations-l10n")
+    "${VORTAN_FLUIDSYNTH_PACKAGE}, libqt6sql6-sqlite, timgm6mb-soundfont | sf2-soundfont-gm, fonts-liberation2, qt6-translations-l10n")
 
 include(CPack)

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fluidsynth.h>
 #include <stdexcept>
@@ -28,29 +30,52 @@ int Counted(int result)
 
 } // namespace
 
-// The linker's --wrap sends the device's calls here and the __real_ names to FluidSynth.
-extern "C" {
-int __real_fluid_player_seek(fluid_player_t* player, int ticks);
-int __real_fluid_player_play(fluid_player_t* player);
-int __real_fluid_player_stop(fluid_player_t* player);
-
-int __wrap_fluid_player_seek(fluid_player_t* player, int ticks)
+// The player's commands, as the device finds them by name once FluidSynth is loaded: these stand in
+// for FluidSynth's own (this program exports them), count the device's calls, and pass on to the
+// library's. FluidSynth's calls to its own commands reach them too, uncounted.
+bool FromFluidSynth(const void* caller)
 {
-    return Counted(__real_fluid_player_seek(player, ticks));
+    Dl_info info{};
+    return dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
+           std::strstr(info.dli_fname, "libfluidsynth") != nullptr;
 }
 
-int __wrap_fluid_player_play(fluid_player_t* player)
+int CountedUnlessInternal(const void* caller, int result)
 {
-    const int result = Counted(__real_fluid_player_play(player));
-    if (result == FLUID_OK) {
+    return FromFluidSynth(caller) ? result : Counted(result);
+}
+
+template <typename Function> Function Next(const char* name)
+{
+    auto* next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    if (next == nullptr) {
+        std::abort(); // called before FluidSynth was loaded: cannot be
+    }
+    return next;
+}
+
+extern "C" {
+int fluid_player_seek(fluid_player_t* player, int ticks)
+{
+    static const auto next = Next<int (*)(fluid_player_t*, int)>("fluid_player_seek");
+    return CountedUnlessInternal(__builtin_return_address(0), next(player, ticks));
+}
+
+int fluid_player_play(fluid_player_t* player)
+{
+    static const auto next = Next<int (*)(fluid_player_t*)>("fluid_player_play");
+    const void* caller = __builtin_return_address(0);
+    const int result = CountedUnlessInternal(caller, next(player));
+    if (result == FLUID_OK && !FromFluidSynth(caller)) {
         playerStarts.fetch_add(1);
     }
     return result;
 }
 
-int __wrap_fluid_player_stop(fluid_player_t* player)
+int fluid_player_stop(fluid_player_t* player)
 {
-    return Counted(__real_fluid_player_stop(player));
+    static const auto next = Next<int (*)(fluid_player_t*)>("fluid_player_stop");
+    return CountedUnlessInternal(__builtin_return_address(0), next(player));
 }
 }
 

@@ -1,16 +1,15 @@
 #include "platform/music/MediaPlayer.h"
 
+#include "platform/music/FluidSynth.h"
 #include "platform/music/MidiFile.h"
 
 #include <algorithm>
-#include <alsa/asoundlib.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <fluidsynth.h>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -97,18 +96,6 @@ std::string FindSoundFont(const std::string& chosen)
     return {};
 }
 
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// The program prints nothing: FluidSynth's messages go nowhere, and so do those of the ALSA library
-// under it when there is no sound card.
-void QuietenLibraries()
-{
-    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
-        fluid_set_log_function(level, nullptr, nullptr);
-    }
-    snd_lib_error_set_handler(&IgnoreAlsaError);
-}
-
 } // namespace
 
 std::shared_ptr<const Pacing> RealTimePacing()
@@ -136,7 +123,7 @@ struct MediaPlayer::Device
     {
         // The audio thread goes first: nothing may render while the player is deleted.
         if (driver != nullptr) {
-            delete_fluid_audio_driver(driver);
+            Fluid().delete_fluid_audio_driver(driver);
         }
         if (fileThread.joinable()) {
             {
@@ -147,16 +134,16 @@ struct MediaPlayer::Device
             fileThread.join();
         }
         if (fileRenderer != nullptr) {
-            delete_fluid_file_renderer(fileRenderer);
+            Fluid().delete_fluid_file_renderer(fileRenderer);
         }
         if (player != nullptr) {
-            delete_fluid_player(player);
+            Fluid().delete_fluid_player(player);
         }
         if (synth != nullptr) {
-            delete_fluid_synth(synth);
+            Fluid().delete_fluid_synth(synth);
         }
         if (settings != nullptr) {
-            delete_fluid_settings(settings);
+            Fluid().delete_fluid_settings(settings);
         }
     }
 
@@ -184,20 +171,20 @@ struct MediaPlayer::Device
 
     bool openDriver(const char* name)
     {
-        if (fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK) {
+        if (Fluid().fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK) {
             return false;
         }
-        driver = new_fluid_audio_driver2(settings, &Device::render, this);
+        driver = Fluid().new_fluid_audio_driver2(settings, &Device::render, this);
         return driver != nullptr;
     }
 
     bool openFile(const Options& options)
     {
         if (!options.audioFile.empty()) {
-            fluid_settings_setstr(settings, "audio.file.name", options.audioFile.c_str());
+            Fluid().fluid_settings_setstr(settings, "audio.file.name", options.audioFile.c_str());
         }
-        fluid_settings_setint(settings, "audio.period-size", PeriodFrames);
-        fileRenderer = new_fluid_file_renderer(synth);
+        Fluid().fluid_settings_setint(settings, "audio.period-size", PeriodFrames);
+        fileRenderer = Fluid().new_fluid_file_renderer(synth);
         if (fileRenderer == nullptr) {
             return false;
         }
@@ -219,16 +206,16 @@ struct MediaPlayer::Device
         if (nfx == 0 && nout >= 2) {
             // The driver has no buffers for the effects: reverb and chorus go into the output.
             float* effects[] = {out[0], out[1], out[0], out[1]};
-            return fluid_synth_process(device->synth, frames, 4, effects, nout, out);
+            return Fluid().fluid_synth_process(device->synth, frames, 4, effects, nout, out);
         }
-        return fluid_synth_process(device->synth, frames, nfx, fx, nout, out);
+        return Fluid().fluid_synth_process(device->synth, frames, nfx, fx, nout, out);
     }
 
     // How long `frames` frames sound at the synthesizer's sample rate.
     std::chrono::steady_clock::duration durationOf(int frames) const
     {
         double sampleRate = 44100.0;
-        fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
+        Fluid().fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(frames / sampleRate));
     }
@@ -257,7 +244,7 @@ struct MediaPlayer::Device
     // The file driver's thread.
     void playIntoFile()
     {
-        renderPeriods([this] { return fluid_file_renderer_process_block(fileRenderer) == FLUID_OK; });
+        renderPeriods([this] { return Fluid().fluid_file_renderer_process_block(fileRenderer) == FLUID_OK; });
     }
 
     // The rendering thread of a machine without sound output: into nothing.
@@ -266,7 +253,8 @@ struct MediaPlayer::Device
         std::vector<float> left(PeriodFrames);
         std::vector<float> right(PeriodFrames);
         renderPeriods([&] {
-            return fluid_synth_write_float(synth, PeriodFrames, left.data(), 0, 1, right.data(), 0, 1) == FLUID_OK;
+            return Fluid().fluid_synth_write_float(synth, PeriodFrames, left.data(), 0, 1, right.data(), 0, 1) ==
+                   FLUID_OK;
         });
     }
 
@@ -280,7 +268,7 @@ struct MediaPlayer::Device
         device->tick.store(ticks);
         device->tickCount.fetch_add(1);
         if (ticks >= device->length && !device->ended.exchange(true)) {
-            fluid_player_stop(device->player);
+            Fluid().fluid_player_stop(device->player);
             device->muted = true;
         }
         return FLUID_OK;
@@ -291,10 +279,10 @@ struct MediaPlayer::Device
     static int onEvent(void* data, fluid_midi_event_t* event)
     {
         auto* device = static_cast<Device*>(data);
-        if (device->muted && fluid_midi_event_get_type(event) == NoteOn) {
+        if (device->muted && Fluid().fluid_midi_event_get_type(event) == NoteOn) {
             return FLUID_OK;
         }
-        return fluid_synth_handle_midi_event(device->synth, event);
+        return Fluid().fluid_synth_handle_midi_event(device->synth, event);
     }
 
     fluid_settings_t* settings = nullptr;
@@ -354,31 +342,34 @@ MediaPlayer::Opening::~Opening() = default;
 void MediaPlayer::Opening::load()
 {
     try {
+        if (!Fluid().loaded) {
+            throw MusicError(NoAudioText); // no synthesizer on this machine
+        }
         auto device = std::make_unique<Device>();
         device->length = m_length;
-        device->settings = new_fluid_settings();
+        device->settings = Fluid().new_fluid_settings();
         if (device->settings == nullptr) {
             throw MusicError(NoAudioText);
         }
         // A background tune has no need to pin its samples in memory.
-        fluid_settings_setint(device->settings, "synth.lock-memory", 0);
-        fluid_settings_setnum(device->settings, "synth.gain", 0.5);
-        device->synth = new_fluid_synth(device->settings);
+        Fluid().fluid_settings_setint(device->settings, "synth.lock-memory", 0);
+        Fluid().fluid_settings_setnum(device->settings, "synth.gain", 0.5);
+        device->synth = Fluid().new_fluid_synth(device->settings);
         if (device->synth == nullptr) {
             throw MusicError(NoAudioText);
         }
-        if (fluid_synth_sfload(device->synth, m_soundFont.c_str(), 1) == FLUID_FAILED) {
+        if (Fluid().fluid_synth_sfload(device->synth, m_soundFont.c_str(), 1) == FLUID_FAILED) {
             throw MusicError(NoSoundFontText);
         }
         // The player registers its timer with the synthesizer, so it comes before the audio thread.
-        device->player = new_fluid_player(device->synth);
+        device->player = Fluid().new_fluid_player(device->synth);
         if (device->player == nullptr ||
-            fluid_player_add_mem(device->player, m_bytes.data(), m_bytes.size()) != FLUID_OK) {
+            Fluid().fluid_player_add_mem(device->player, m_bytes.data(), m_bytes.size()) != FLUID_OK) {
             throw MusicError(MusicFileText(m_fileName, "n'est pas un fichier MIDI lisible"));
         }
-        fluid_player_set_loop(device->player, -1);
-        fluid_player_set_playback_callback(device->player, &Device::onEvent, device.get());
-        fluid_player_set_tick_callback(device->player, &Device::onTick, device.get());
+        Fluid().fluid_player_set_loop(device->player, -1);
+        Fluid().fluid_player_set_playback_callback(device->player, &Device::onEvent, device.get());
+        Fluid().fluid_player_set_tick_callback(device->player, &Device::onTick, device.get());
         if (!device->openOutput(m_options)) {
             throw MusicError(NoAudioText);
         }
@@ -421,8 +412,6 @@ MediaPlayer::Opening MediaPlayer::beginOpen() const
         throw MusicError(NoSoundFontText);
     }
     opening.m_options = m_options;
-    // Here, before any loading thread: the libraries' message handlers are process-wide.
-    QuietenLibraries();
     return opening;
 }
 
@@ -500,7 +489,7 @@ void MediaPlayer::launch(long from)
     const auto hold = device.holdPlayer();
     // Not playing, the player takes the seek whatever it is doing and applies it as it starts. A
     // command the device refuses is dropped unreported, here and below: the music is background.
-    if (fluid_player_seek(device.player, static_cast<int>(from)) != FLUID_OK) {
+    if (Fluid().fluid_player_seek(device.player, static_cast<int>(from)) != FLUID_OK) {
         return;
     }
     device.haltTick = from;
@@ -508,7 +497,7 @@ void MediaPlayer::launch(long from)
     device.ended.store(false);
     device.launchTick = from;
     device.launchCount = device.tickCount.load();
-    if (fluid_player_play(device.player) != FLUID_OK) {
+    if (Fluid().fluid_player_play(device.player) != FLUID_OK) {
         return;
     }
     device.playing = true;
@@ -530,9 +519,9 @@ void MediaPlayer::halt()
         }
     }
     const auto hold = device.holdPlayer();
-    fluid_player_stop(device.player);
+    Fluid().fluid_player_stop(device.player);
     device.muted = true;
-    fluid_synth_all_notes_off(device.synth, -1);
+    Fluid().fluid_synth_all_notes_off(device.synth, -1);
     device.haltTick = playingPosition();
     device.playing = false;
 }
