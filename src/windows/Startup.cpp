@@ -15,6 +15,7 @@
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/FolderListing.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/PaneIcons.h"
 #include "platform/widgets/Volumes.h"
 #include "progress.h"
 
@@ -205,10 +206,13 @@ int RunVortan(VortanApplication& application, const QString& sourceFile)
     std::signal(SIGXFSZ, SIG_IGN);
     SetUpApplication(application);
     ApplicationHelpFile = QStringLiteral("Vortan.hlp");
-    // The main window alone first: the other windows are made once it has shown, and the panes
-    // show the start folder once its reading, begun with the application, has ended.
+    // The main window alone first: the other windows are made once it has shown, the panes' icons
+    // looked up then, and the panes show the start folder once its reading, begun with the
+    // application, has ended.
+    platform::HoldPaneIcons();
     Create(Form1, nullptr, TForm1::PanesStart::WhenRead);
     QObject::connect(Form1, &TForm1::settled, [] {
+        platform::ReleasePaneIcons();
         SetApplicationIcon();
         QTimer::singleShot(0, &CreateDialogsInTurns);
     });

@@ -2,7 +2,9 @@
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FileListBox.h"
 #include "platform/widgets/FolderListing.h"
+#include "platform/widgets/ItemHeight.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/PaneIcons.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,6 +118,7 @@ private slots:
     void programmaticDriveChange();
     void userDriveChange();
     void firstShowReportsOnce();
+    void heldIconsKeepTheirRoomUntilReleased();
 
 private:
     QString vol1(const QString& relative = QString()) const { return under(m_vol1, relative); }
@@ -703,3 +706,53 @@ void ListsTest::firstShowReportsOnce()
 
 QTEST_MAIN(ListsTest)
 #include "ListsTest.moc"
+
+// --- Icons held at start-up ---------------------------------------------------------------------
+
+namespace {
+
+// Whether `icon` draws anything at the lists' size.
+bool Draws(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(vortan::platform::ListItemHeight).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// Held, the panes' widgets show empty room where their icons go, at the icons' size, and look
+// nothing up; released, every one of them shows its icons.
+void ListsTest::heldIconsKeepTheirRoomUntilReleased()
+{
+    QVERIFY(QDir::setCurrent(vol1("a")));
+    QVERIFY(QFile(vol1("a/notes.txt")).open(QIODevice::WriteOnly));
+    vortan::platform::HoldPaneIcons();
+    auto release = qScopeGuard([] { vortan::platform::ReleasePaneIcons(); });
+    const std::unique_ptr<DriveComboBox> drives = makeDriveBox();
+    DirectoryListBox directories;
+    directories.startAt(vol1("a"));
+    FileListBox files;
+    files.setDirectory(vol1("a"));
+    files.resize(200, 60);
+    QVERIFY(directories.count() >= 2);
+    QVERIFY(files.count() >= 1);
+    QCOMPARE(drives->iconSize(), QSize(16, 16));
+    for (int i = 0; i < drives->count(); ++i)
+        QVERIFY(!drives->itemIcon(i).isNull() && !Draws(drives->itemIcon(i)));
+    for (int i = 0; i < directories.count(); ++i)
+        QVERIFY(!Draws(directories.item(i)->icon()));
+    const QImage before = files.grab().toImage();
+
+    release.dismiss();
+    vortan::platform::ReleasePaneIcons();
+    for (int i = 0; i < drives->count(); ++i)
+        QVERIFY(Draws(drives->itemIcon(i)));
+    for (int i = 0; i < directories.count(); ++i)
+        QVERIFY(Draws(directories.item(i)->icon()));
+    QVERIFY(files.grab().toImage() != before); // the file's icon is drawn now
+    QFile::remove(vol1("a/notes.txt"));
+}

@@ -4,6 +4,7 @@
 #include "FolderListing.h"
 #include "ItemHeight.h"
 #include "MessageBoxes.h"
+#include "PaneIcons.h"
 #include "Volumes.h"
 
 #include <QIcon>
@@ -136,14 +137,22 @@ void DirectoryListBox::openEntry(QListWidgetItem* item)
     }
 }
 
+void DirectoryListBox::showIcons()
+{
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (int row = 0; row < count(); ++row)
+        item(row)->setIcon(row < m_openRows ? openIcon : closedIcon);
+}
+
 void DirectoryListBox::fill()
 {
     clear();
 
     // The levels of the path, from the volume's root (or "/" when outside of it) down.
     const QString top = IsUnder(m_directory, m_drive) ? m_drive : QStringLiteral("/");
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon openIcon = PaneIconsHeld() ? IconRoom() : style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = PaneIconsHeld() ? IconRoom() : style()->standardIcon(QStyle::SP_DirClosedIcon);
     auto addEntry = [this](const QIcon& icon, const QString& text, const QString& path, int level) {
         auto* item = new QListWidgetItem(icon, text, this);
         item->setData(PathRole, path);
@@ -159,6 +168,7 @@ void DirectoryListBox::fill()
         addEntry(openIcon, name, path, ++level);
     }
     setCurrentRow(level);
+    m_openRows = level + 1;
 
     const QString prefix = m_directory == QLatin1String("/") ? m_directory : m_directory + QLatin1Char('/');
     for (const QString& name : std::as_const(m_subdirectories))

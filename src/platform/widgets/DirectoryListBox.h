@@ -49,6 +49,9 @@ public:
     // Throws DirectoryError, changing nothing, when `path` cannot be entered.
     void setDirectory(const QString& path);
 
+    // Looks up the folders' icons held until now (see PaneIcons.h).
+    void showIcons();
+
 signals:
     void changed();
 
@@ -60,6 +63,7 @@ private:
     QString m_directory;
     QStringList m_subdirectories; // of m_directory, as last read
     bool m_read = false;          // whether m_subdirectories were read for m_directory
+    int m_openRows = 0;           // the levels of m_directory's path, above its subdirectories
     QHash<QString, QString> m_lastDirectoryOnDrive;
 };
 

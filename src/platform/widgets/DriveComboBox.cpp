@@ -1,5 +1,7 @@
 #include "DriveComboBox.h"
 
+#include "PaneIcons.h"
+
 #include <QDir>
 #include <QFileIconProvider>
 #include <QSignalBlocker>
@@ -64,6 +66,19 @@ void DriveComboBox::showEvent(QShowEvent* event)
     }
 }
 
+QIcon DriveComboBox::driveIcon() const
+{
+    QIcon icon = QFileIconProvider().icon(QFileIconProvider::Drive);
+    return icon.isNull() ? style()->standardIcon(QStyle::SP_DriveHDIcon) : icon;
+}
+
+void DriveComboBox::showIcons()
+{
+    const QIcon icon = driveIcon();
+    for (int index = 0; index < count(); ++index)
+        setItemIcon(index, icon);
+}
+
 // Refilling is silent: the selection follows the current directory and whoever shows the
 // drive's contents reads drive() or waits for the first showing.
 void DriveComboBox::reload()
@@ -71,9 +86,7 @@ void DriveComboBox::reload()
     const QVector<Volume> volumes = m_source ? m_source() : QVector<Volume>();
     const QSignalBlocker blocker(this);
     clear();
-    QIcon icon = QFileIconProvider().icon(QFileIconProvider::Drive);
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    const QIcon icon = PaneIconsHeld() ? IconRoom() : driveIcon();
     for (const Volume& volume : volumes)
         addItem(icon, QStringLiteral("%1 [%2]").arg(volume.name, volume.rootPath), volume.rootPath);
     const int index = VolumeIndexOf(volumes, QDir::currentPath());

@@ -23,6 +23,8 @@ public:
     void setDrive(const QString& root); // selects the volume of `root`; a change reports
     // Marks the volume of `root` as not answering, until the list is read again.
     void markNotAnswering(const QString& root);
+    // Looks up the drives' icon held until now (see PaneIcons.h).
+    void showIcons();
 
 signals:
     void changed();
@@ -32,6 +34,7 @@ protected:
 
 private:
     void reload();
+    QIcon driveIcon() const;
 
     VolumeSource m_source;
     bool m_shownOnce = false;

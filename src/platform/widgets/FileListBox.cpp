@@ -3,6 +3,7 @@
 #include "DirectoryAccess.h"
 #include "FolderListing.h"
 #include "ItemHeight.h"
+#include "PaneIcons.h"
 
 #include <QFileIconProvider>
 #include <QHash>
@@ -40,7 +41,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         FixedHeightDelegate::initStyleOption(option, index);
-        option->icon = iconFor(index.data(Qt::DisplayRole).toString());
+        if (!PaneIconsHeld())
+            option->icon = iconFor(index.data(Qt::DisplayRole).toString());
         option->features |= QStyleOptionViewItem::HasDecoration;
         option->decorationSize = QSize(ListItemHeight, ListItemHeight);
     }
