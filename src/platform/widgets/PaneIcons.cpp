@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <utility>
 
 namespace vortan::platform {
 
