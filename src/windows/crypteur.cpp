@@ -142,7 +142,6 @@ TForm1::TForm1(QWidget* parent, PanesStart panesStart) : QMainWindow(parent)
     m_music = std::make_unique<BackgroundMusic>(Player, Musique1, Pause1);
     // Before the panes' handlers are connected: nothing reports yet.
     if (panesStart == PanesStart::WhenRead && platform::StillReading(platform::CleanPath(QDir::currentPath()))) {
-        m_panesPending = true;
         m_panesGate = new PaneInputGate({source, Destination}, this);
         QCoreApplication::instance()->installEventFilter(m_panesGate);
         startPanesWhenRead();
@@ -250,7 +249,6 @@ void TForm1::startPanesWhenRead()
                                                QSignalBlocker(Directorydestin), QSignalBlocker(Listedestin)};
             StartPanes();
         }
-        m_panesPending = false;
         delete m_panesGate;
         m_panesGate = nullptr;
         Timer1->start(); // the destination's path follows the folder the panes start on
@@ -262,7 +260,7 @@ void TForm1::startPanesWhenRead()
 
 void TForm1::whenPanesStarted(std::function<void()> step)
 {
-    if (m_panesPending)
+    if (m_panesGate != nullptr)
         m_afterPanes.push_back(std::move(step));
     else
         step();

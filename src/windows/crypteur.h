@@ -111,9 +111,9 @@ private:
 
     std::unique_ptr<BackgroundMusic> m_music;
     bool m_settling = false;
-    bool m_panesJustRead = true;    // until the first showing: the panes hold what they read at start
-    bool m_panesPending = false;    // until the panes have read the start folder; input to them dropped
-    QObject* m_panesGate = nullptr; // while m_panesPending
+    bool m_panesJustRead = true; // until the first showing: the panes hold what they read at start
+    // Until the panes have read the start folder: drops the user's input to them.
+    QObject* m_panesGate = nullptr;
     std::vector<std::function<void()>> m_afterPanes;
     // Where the window stood when it was last hidden; set until it is back on the screen.
     std::optional<QPoint> m_returnTo;

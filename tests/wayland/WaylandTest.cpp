@@ -3,6 +3,7 @@
 // windows: the dialogs stand transient for the main window, the gauge shows over the dialog's
 // client area, and nothing warns.
 #include "Cryptics.h"
+#include "ProgramWindows.h"
 #include "ScriptedBoxes.h"
 #include "Startup.h"
 #include "Windows.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
+#include <memory>
 
 using namespace vortan;
 
@@ -38,6 +40,7 @@ class WaylandTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_work;
+    std::unique_ptr<test::ProgramWindows> m_windows;
     test::ScriptedBoxes* m_boxes = nullptr;
 
     QString path(const QString& name) const { return m_work.filePath(name); }
@@ -52,18 +55,13 @@ private slots:
         plain.write(QByteArray(4 << 20, 'v')); // a few hundred pieces: the gauge moves
         plain.close();
         QVERIFY(QDir::setCurrent(m_work.path()));
-        m_boxes = new test::ScriptedBoxes;
-        CreateWindows();
+        m_windows = std::make_unique<test::ProgramWindows>();
+        m_boxes = &m_windows->boxes;
         m_boxes->shown.clear(); // no tune here: reported, and start-up goes on
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(m_windows->showMainWindow());
     }
 
-    void cleanupTestCase()
-    {
-        DestroyWindows();
-        delete m_boxes;
-    }
+    void cleanupTestCase() { m_windows.reset(); }
 
     void dialogsStandOverTheMainWindowAndTheGaugeInTheDialog()
     {

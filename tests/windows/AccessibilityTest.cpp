@@ -3,6 +3,7 @@
 // order of the controls, the dialogs, the gauge, and text put in the fields by a screen reader.
 #include "Cryptics.h"
 #include "FocusMarker.h"
+#include "ProgramWindows.h"
 #include "QtFiles.h"
 #include "ScriptedBoxes.h"
 #include "Startup.h"
@@ -20,6 +21,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <utility>
 
 using namespace vortan;
@@ -106,6 +108,7 @@ class AccessibilityTest : public QObject
 
 private:
     QTemporaryDir m_work;
+    std::unique_ptr<test::ProgramWindows> m_windows;
     test::ScriptedBoxes* m_boxes = nullptr;
 
     QString path(const QString& name) const { return m_work.path() + QLatin1Char('/') + name; }
@@ -149,17 +152,12 @@ private slots:
         two.write(QByteArray("\xC8\x41", 2));
         two.close();
         QVERIFY(QDir::setCurrent(m_work.path()));
-        m_boxes = new test::ScriptedBoxes;
-        CreateWindows();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        m_windows = std::make_unique<test::ProgramWindows>();
+        m_boxes = &m_windows->boxes;
+        QVERIFY(m_windows->showMainWindow());
     }
 
-    void cleanupTestCase()
-    {
-        DestroyWindows();
-        delete m_boxes;
-    }
+    void cleanupTestCase() { m_windows.reset(); }
 
     void init() { m_boxes->shown.clear(); }
 

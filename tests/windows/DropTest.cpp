@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files dragged from a file manager onto the main window's panes, through Qt's drop events.
+#include "ProgramWindows.h"
 #include "ScriptedBoxes.h"
 #include "Startup.h"
 #include "Windows.h"
@@ -8,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest>
+#include <memory>
 
 using namespace vortan;
 
@@ -17,6 +19,7 @@ class DropTest : public QObject
 
 private:
     QTemporaryDir m_work;
+    std::unique_ptr<test::ProgramWindows> m_windows;
     test::ScriptedBoxes* m_boxes = nullptr;
 
     QString path(const QString& name) const { return m_work.path() + QLatin1Char('/') + name; }
@@ -60,17 +63,12 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir::setCurrent(m_work.path()));
-        m_boxes = new test::ScriptedBoxes;
-        CreateWindows();
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        m_windows = std::make_unique<test::ProgramWindows>();
+        m_boxes = &m_windows->boxes;
+        QVERIFY(m_windows->showMainWindow());
     }
 
-    void cleanupTestCase()
-    {
-        DestroyWindows();
-        delete m_boxes;
-    }
+    void cleanupTestCase() { m_windows.reset(); }
 
     void drops_data()
     {
@@ -91,8 +89,7 @@ private slots:
         row("two files on the source pane", "source", {"plain.bin", "dossier/autre.txt"}, false, none, "");
         row("remote file on the source pane", "source", {"https://exemple.org/plain.bin"}, false, none, "");
         row("missing file on the source pane", "source", {"absent.bin"}, false, none, "");
-        row("file on the destination pane", "destination", {"dossier/autre.txt"}, true, none,
-            "dossier/autre.txt");
+        row("file on the destination pane", "destination", {"dossier/autre.txt"}, true, none, "dossier/autre.txt");
         row("file on the destination field", "destination field", {"plain.bin"}, true, none, "plain.bin");
         row("folder on the destination pane", "destination", {"dossier/sous"}, true, none, "dossier/sous/");
         row("remote file on the destination pane", "destination", {"sftp://hôte/plain.bin"}, false, none, "");

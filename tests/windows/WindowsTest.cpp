@@ -2,6 +2,7 @@
 
 #include "Cryptics.h"
 #include "LiteralTransforms.h"
+#include "ProgramWindows.h"
 #include "QtFiles.h"
 #include "ScriptedBoxes.h"
 #include "Startup.h"
@@ -18,6 +19,7 @@
 #include <QStorageInfo>
 #include <QtTest>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 using namespace vortan;
@@ -66,6 +68,7 @@ class WindowsTest : public QObject
 private:
     QTemporaryDir m_work;
     QByteArray m_plain;
+    std::unique_ptr<test::ProgramWindows> m_windows;
     test::ScriptedBoxes* m_boxes = nullptr;
 
     QString path(const QString& name) const { return m_work.path() + QLatin1Char('/') + name; }
@@ -123,20 +126,15 @@ private slots:
         plain.write(m_plain);
         plain.close();
         QVERIFY(QDir::setCurrent(m_work.path()));
-        m_boxes = new test::ScriptedBoxes;
-        CreateWindows();
+        m_windows = std::make_unique<test::ProgramWindows>();
+        m_boxes = &m_windows->boxes;
         // No tune in the start folder: start-up reports it and goes on without music.
         QCOMPARE(m_boxes->shown, QStringList{QStringLiteral(
                                      "stop: Le fichier musical \u00AB\u00A0Vortan.mid\u00A0\u00BB est introuvable.")});
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(m_windows->showMainWindow());
     }
 
-    void cleanupTestCase()
-    {
-        DestroyWindows();
-        delete m_boxes;
-    }
+    void cleanupTestCase() { m_windows.reset(); }
 
     void init() { m_boxes->shown.clear(); }
 

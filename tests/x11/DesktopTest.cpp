@@ -20,14 +20,14 @@
 #include <set>
 #include <unistd.h>
 
+using vortan::test::MainTitle;
 using vortan::test::PrivateScreen;
+using vortan::test::ScrambleTitle;
 using vortan::test::SeenWindow;
 using vortan::test::X11Desktop;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("VORTAN");
-const QString ScrambleTitle = QStringLiteral("Vortan  -  Système de Cryptage ");
 const QString UnscrambleTitle = QStringLiteral("Vortan  -  Système de Décryptage ");
 const QString BoxTitle = QStringLiteral("Vortan"); // the program's own boxes
 const QString AboutTitle = QStringLiteral("  A propos");

@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 using vortan::test::DragWithTheMouse;
+using vortan::test::MainTitle;
+using vortan::test::ScrambleTitle;
 using vortan::test::SeenWindow;
 using vortan::test::X11Desktop;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("VORTAN");
 const QString SourceTitle = QStringLiteral("Source du glisser");
-const QString ScrambleTitle = QStringLiteral("Vortan  -  Système de Cryptage ");
 
 TEST(DragTest, FileDroppedOnTheSourcePaneIsScrambled)
 {

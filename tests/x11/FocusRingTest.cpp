@@ -11,13 +11,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using vortan::test::MainTitle;
+using vortan::test::ScrambleTitle;
 using vortan::test::SeenWindow;
 using vortan::test::X11Desktop;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("VORTAN");
-const QString ScrambleTitle = QStringLiteral("Vortan  -  Système de Cryptage ");
 const QSize SimpleScrambleClient(313, 146);
 
 constexpr int RingWidth = 2; // pixels, outside the control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QImage>
@@ -12,6 +13,10 @@
 struct _XDisplay; // Xlib's display, kept out of the headers: its macros clash with Qt's
 
 namespace vortan::test {
+
+// Titles of the program's windows, as the desktop tests look for them (a part of the title).
+inline const QString MainTitle = QStringLiteral("VORTAN");
+inline const QString ScrambleTitle = QStringLiteral("Vortan  -  Système de Cryptage ");
 
 // A window as the user sees it: its outer bounds (the window manager's frame included) and
 // the size of its client area.
