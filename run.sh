@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Vortan and starts it.
 #   ./run.sh [FICHIER]  build, then start the desktop program in the current folder
 #   ./run.sh cli ARGS   build, then run vortan-cli ARGS in the current folder

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times a simple scrambling through the desktop program's windows (the progress window on an Xvfb
 # screen with openbox) against the same job through vortan-cli, and prints one Markdown table row:
 # the median, over paired runs, of (windows time / vortan-cli time), at 64 MiB and 1 GiB (or at

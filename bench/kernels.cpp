@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the scramble kernels over data already in memory, without any file traffic: the
 // upper bound a file job can reach. Run by hand, e.g.
 //   build-bench/bench/vortan-bench-kernels --benchmark_min_time=1

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Paired timing for the benchmark scripts; sourced, not run. A row times a command against a
 # baseline in turn (warm-up pair, then A B A B ...) and prints one Markdown table row:

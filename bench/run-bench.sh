@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times whole vortan-cli runs against plain copies of the same data, pair by pair, and prints a
 # Markdown table with the machine it ran on. Run by hand, on a machine as quiet as can be had.
 #

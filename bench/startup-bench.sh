@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times the desktop program's start-up, from its start to its main window drawn, against a bare
 # Qt window, pair by pair on one Xvfb screen with openbox, in an empty folder and in a folder of

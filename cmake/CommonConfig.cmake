@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What every target of the tree is compiled with: warnings (errors with VORTAN_WERROR), the
 # sanitizers with VORTAN_SANITIZE, and Qt's defines that turn silent conversions into errors.
 add_library(vortan_common_config INTERFACE)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cpack -G DEB in a release build gives vortan_<version>_<arch>.deb.
 set(CPACK_PACKAGE_NAME vortan)
 set(CPACK_PACKAGE_VENDOR "The Vortan developers")

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DQHELPGENERATOR=… -DPROJECT_FILE=….qhp -DOUTPUT=…/vortan.HLP -P GenerateHelp.cmake
 #
 # Runs qhelpgenerator and puts its result at OUTPUT only when it succeeded without a warning:

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs when they are missing.
 
 VORTAN_PACKAGES=(

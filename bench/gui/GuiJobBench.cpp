@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One simple scrambling through the real windows: the main window's paths, Form4's OK, the
 // progress window on the screen, every box answered at once. Prints the job's wall time in
 // milliseconds (from OK to the dialog's end) on standard output.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times a desktop program's start-up as the user sees it: from its start to its window drawn on
 // the screen. Prints the milliseconds on standard output, then ends the program.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vortan-cli where a job usually ends badly: stop signals, too little memory, a file system
 // without hard links, a key read from the destination itself.

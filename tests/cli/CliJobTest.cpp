@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortan-cli seen from outside: files, pipes, key files, existing destinations, exit statuses.
 #include "CliHarness.h"
 #include "CliOracle.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortan-cli against hostile or unlucky conditions: whatever fails, no file is lost, no right leaks,
 // and the message says which file and why, in French.
 #include "CliHarness.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortan-cli with a terminal, or stopped by a signal.
 #include "CliHarness.h"
 #include "CliOracle.h"

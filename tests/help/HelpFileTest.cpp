@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help file as the build makes it (vortan.HLP), opened the way the program opens it: every help
 // context number of the windows leads to exactly one topic, the right one; every page is French
 // HTML in UTF-8 with a title; the contents start on the contents page, which links to every page;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked with the desktop program's own main() and start-up code, this makes a test build of the
 // program that reports what start-up found, asks for the help contents as F1 does, and quits. Any
 // message box on the way (a missing tune, no sound device, a missing help file) fails it with the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-completion.sh COMPLETION_FILE
 # Completes vortan-cli command lines with bash-completion's own helpers and compares the choices.
 set -uo pipefail

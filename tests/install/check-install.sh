@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-install.sh BUILD_DIR STAGE_DIR STARTUP_CHECK APP_ID VERSION
 # Installs BUILD_DIR into STAGE_DIR and checks what a desktop finds there, then starts the staged
 # program (its start-up check build, placed beside it) from other folders.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real windows on a Wayland compositor (weston, headless), where the compositor alone places
 // windows: the dialogs stand transient for the main window, the gauge shows over the dialog's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # With both a Wayland compositor and an X server offered and no platform named, the program's
 # main window appears on the X server.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a program under a headless weston of its own, on a private runtime folder.
 #   with-weston.sh WESTON PROGRAM [ARGS...]

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The windows as a screen reader sees them through Qt's accessibility interfaces: names, roles and
 // order of the controls, the dialogs, the gauge, and text put in the fields by a screen reader.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real desktop program on a real X server with a window manager, driven by keys and clicks
 // sent through the server and checked from what the server shows.
 #include "X11Desktop.h"

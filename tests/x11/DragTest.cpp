@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A file dragged from another program onto the main window, with the mouse, through the X
 // server's drag and drop: the file dropped on the Source pane is what the next job scrambles.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The focus ring on the screen: the bright frame around the control that has the keyboard focus,
 // read from the screen's pixels while the real program runs on a real X server.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Vortan developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The real desktop program as a screen reader sees and drives it, through AT-SPI.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Vortan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a program on a fresh Xvfb screen of 1280 x 1024 with openbox as window manager.
 #   with-openbox.sh XVFB_RUN OPENBOX PROGRAM [ARGS...]
 set -euo pipefail

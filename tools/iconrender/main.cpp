@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icon into a hicolor icon theme folder:
 //   vortan-iconrender THEME_DIR ICON_NAME SIZE...
 // gives THEME_DIR/<SIZE>x<SIZE>/apps/ICON_NAME.png for each SIZE, and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Vortan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortan-tunegen: writes the program's background tune as a standard MIDI file.
 //   vortan-tunegen OUT.mid            the tune
 //   vortan-tunegen --short OUT.mid    a one-and-a-half-second tune for the tests
