@@ -45,6 +45,9 @@ int main(int argc, char** argv)
             return std::puts("vortan " VORTAN_VERSION) >= 0 ? 0 : 1;
     }
 
+    if (const char* option = vortan::UnknownOption(argc, argv))
+        return UsageFailure(QStringLiteral("option inconnue « %1 ».").arg(QFile::decodeName(option)));
+
     const QByteArray platform = vortan::PreferredPlatform(argc, argv);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);

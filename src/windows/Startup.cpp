@@ -29,9 +29,11 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 
 namespace vortan {
@@ -122,6 +124,45 @@ QByteArray PreferredPlatform(int argc, const char* const* argv)
     if (set("QT_QPA_PLATFORM") || !set("DISPLAY") || !set("WAYLAND_DISPLAY"))
         return {};
     return QByteArrayLiteral("xcb");
+}
+
+const char* UnknownOption(int argc, const char* const* argv)
+{
+    static constexpr const char* OwnOptions[] = {"-h", "-help", "-version"};
+    // QGuiApplication's, QApplication's and the X11 platform's options.
+    static constexpr const char* ToolkitFlags[] = {"-reverse", "-widgetcount", "-testability",
+                                                   "-sync",    "-nograb",      "-dograb"};
+    static constexpr const char* ToolkitOptionsWithValue[] = {"-platform",        "-platformpluginpath",
+                                                              "-platformtheme",   "-plugin",
+                                                              "-qwindowgeometry", "-qwindowicon",
+                                                              "-qwindowtitle",    "-geometry",
+                                                              "-title",           "-icon",
+                                                              "-display",         "-name",
+                                                              "-session",         "-style",
+                                                              "-stylesheet"};
+    static constexpr const char* ToolkitOptionsWithEquals[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+    const auto among = [](const char* name, const auto& names) {
+        return std::any_of(std::begin(names), std::end(names),
+                           [name](const char* known) { return std::strcmp(name, known) == 0; });
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--") == 0)
+            break;
+        if (argument[0] != '-' || argument[1] == '\0')
+            continue; // a file; "-" alone names one too
+        const char* name = argument[1] == '-' ? argument + 1 : argument;
+        if (among(name, ToolkitOptionsWithValue)) {
+            ++i;
+            continue;
+        }
+        const bool withEquals =
+            std::any_of(std::begin(ToolkitOptionsWithEquals), std::end(ToolkitOptionsWithEquals),
+                        [name](const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; });
+        if (!withEquals && !among(name, ToolkitFlags) && !among(name, OwnOptions))
+            return argument;
+    }
+    return nullptr;
 }
 
 void SetUpApplication(QApplication& application)

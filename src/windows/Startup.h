@@ -24,6 +24,13 @@ public:
 // among the arguments) wins.
 QByteArray PreferredPlatform(int argc, const char* const* argv);
 
+// The first argument before "--" that is an option neither of this program (-h, --help,
+// --version) nor of Qt's command line (with one dash or two, a value after it where Qt takes
+// one), or null. Asked before the application object exists, since that needs a display: a
+// mistyped option is refused even where no window can open. An option of Qt that the running
+// platform does not take after all is left for the check made once Qt has taken its own.
+const char* UnknownOption(int argc, const char* const* argv);
+
 // Title, translations, fonts and hint delay of the running application.
 void SetUpApplication(QApplication& application);
 // The icon of every window, drawn for every size a desktop may ask for: start-up sets it once the

@@ -11,6 +11,29 @@
 
 using namespace vortan;
 
+namespace {
+
+// "vortan" and `arguments` as main() receives them.
+class CommandLine
+{
+public:
+    explicit CommandLine(const QStringList& arguments) : m_encoded{"vortan"}
+    {
+        for (const QString& argument : arguments)
+            m_encoded << argument.toUtf8();
+        for (const QByteArray& argument : m_encoded)
+            m_pointers.push_back(argument.constData());
+    }
+    int argc() const { return static_cast<int>(m_pointers.size()); }
+    const char* const* argv() const { return m_pointers.data(); }
+
+private:
+    QList<QByteArray> m_encoded;
+    std::vector<const char*> m_pointers;
+};
+
+} // namespace
+
 class PlacementTest : public QObject
 {
     Q_OBJECT
@@ -199,13 +222,35 @@ private slots:
         setOrUnset("DISPLAY", display);
         setOrUnset("WAYLAND_DISPLAY", wayland);
         setOrUnset("QT_QPA_PLATFORM", named);
-        QList<QByteArray> encoded{"vortan"};
-        for (const QString& argument : arguments)
-            encoded << argument.toUtf8();
-        std::vector<const char*> argv;
-        for (const QByteArray& argument : encoded)
-            argv.push_back(argument.constData());
-        QCOMPARE(PreferredPlatform(static_cast<int>(argv.size()), argv.data()), platform);
+        const CommandLine argv(arguments);
+        QCOMPARE(PreferredPlatform(argv.argc(), argv.argv()), platform);
+    }
+
+    // Options are judged before any display is needed: the program's and Qt's pass, others are named.
+    void unknownOption_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("unknown"); // empty: none
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("a file") << QStringList{"notes.txt"} << QString();
+        QTest::newRow("standard input's name") << QStringList{"-"} << QString();
+        QTest::newRow("mistyped") << QStringList{"--bogus"} << QStringLiteral("--bogus");
+        QTest::newRow("single dash") << QStringList{"notes.txt", "-x"} << QStringLiteral("-x");
+        QTest::newRow("after Qt's options")
+            << QStringList{"-platform", "xcb", "--style", "Fusion", "-reverse", "-q"} << QStringLiteral("-q");
+        QTest::newRow("Qt's value looks like an option") << QStringList{"-qwindowtitle", "-titre-"} << QString();
+        QTest::newRow("Qt's option with =") << QStringList{"-style=Fusion", "--stylesheet=a.qss"} << QString();
+        QTest::newRow("own options") << QStringList{"-h", "--version"} << QString();
+        QTest::newRow("after --") << QStringList{"--", "-fichier"} << QString();
+        QTest::newRow("prefix of a Qt option") << QStringList{"-plat", "xcb"} << QStringLiteral("-plat");
+    }
+    void unknownOption()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, unknown);
+        const CommandLine argv(arguments);
+        const char* found = UnknownOption(argv.argc(), argv.argv());
+        QCOMPARE(found ? QString::fromUtf8(found) : QString(), unknown);
     }
 };
 
