@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The Vortan developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds with warnings as errors and the address and undefined-behaviour
-# sanitizers, then runs every test.
+# sanitizers, then runs every test and has lintian judge the Debian package.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/scripts/setup.sh"
@@ -21,3 +21,5 @@ ctest --test-dir "$plain" --output-on-failure -R '^CliMemoryLimit\.'
 ctest --test-dir "$build" --output-on-failure -L x11
 # The windows under a Wayland compositor (weston, headless).
 ctest --test-dir "$build" --output-on-failure -L wayland
+# The Debian package, built as README.md says, judged by lintian.
+"$here/tests/install/check-package.sh" "$here" "$here/build/package-check"

@@ -15,6 +15,7 @@ VORTAN_PACKAGES=(
     qt6-translations-l10n
     libgl-dev
     fonts-liberation2
+    fonts-dejavu-core
     xvfb
     xauth
     openbox
@@ -29,8 +30,10 @@ VORTAN_PACKAGES=(
     desktop-file-utils
     appstream
     groff-base
+    man-db
     bash-completion
     dpkg-dev
+    lintian
     file
     time
     fusefat

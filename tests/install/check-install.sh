@@ -21,8 +21,8 @@ data=$stage/share/vortan
 # The layout.
 for file in bin/vortan bin/vortan-cli share/vortan/vortan.HLP share/vortan/Vortan.mid \
     "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
-    share/man/man1/vortan.1.gz share/man/man1/vortan-cli.1.gz \
-    share/bash-completion/completions/vortan-cli "share/icons/hicolor/scalable/apps/$id.svg"; do
+    share/bash-completion/completions/vortan-cli "share/icons/hicolor/scalable/apps/$id.svg" \
+    share/doc/vortan/copyright share/doc/vortan/changelog.gz share/lintian/overrides/vortan; do
     [[ -f $stage/$file ]] || fail "$file n'est pas installé"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -50,12 +50,21 @@ appstreamcli validate --no-net "$stage/share/metainfo/$id.metainfo.xml" >/dev/nu
 grep -q "<release version=\"$version\"" "$stage/share/metainfo/$id.metainfo.xml" ||
     fail "la metainfo ne décrit pas la version $version"
 
-# The manual pages: no groff warning at the strictest level, the version in the title line.
+# The manual pages, English and French, where man finds them for each language (-L stands for a
+# French locale, which the machine may not have generated); no groff warning at the strictest level,
+# the version in the title line.
 for page in vortan vortan-cli; do
-    man=$stage/share/man/man1/$page.1.gz
-    warnings=$(zcat "$man" | groff -k -ww -z -man 2>&1) || fail "groff refuse $page.1"
-    [[ -z $warnings ]] || fail "groff sur $page.1 : $warnings"
-    zcat "$man" | grep -q "^\.TH .*\"Vortan $version\"" || fail "$page.1 ne porte pas la version $version"
+    for language in C:man1 fr_FR.UTF-8:fr/man1; do
+        man=$stage/share/man/${language#*:}/$page.1.gz
+        found=$(MANPATH=$stage/share/man man -L "${language%%:*}" -w "$page" 2>/dev/null) || true
+        if [[ $found != "$man" ]]; then
+            fail "man -L ${language%%:*} $page trouve « $found », pas $man"
+            continue
+        fi
+        warnings=$(zcat "$man" | groff -k -ww -z -man 2>&1) || fail "groff refuse $man"
+        [[ -z $warnings ]] || fail "groff sur $man : $warnings"
+        zcat "$man" | grep -q "^\.TH .*\"Vortan $version\"" || fail "$man ne porte pas la version $version"
+    done
 done
 
 # --help and --version answer without a display: the xcb platform would abort the program.
@@ -64,9 +73,13 @@ output=$("${headless[@]}" "$stage/bin/vortan" --help) || fail "vortan --help a �
 [[ $output == "Utilisation : vortan [FICHIER]"* ]] || fail "vortan --help : $output"
 output=$("${headless[@]}" "$stage/bin/vortan" --version) || fail "vortan --version a échoué"
 [[ $output == "vortan $version" ]] || fail "vortan --version : $output"
-status=0
-output=$(QT_QPA_PLATFORM=offscreen "$stage/bin/vortan" --inconnue 2>&1) || status=$?
-[[ $status == 2 && $output == *"option inconnue « --inconnue »"* ]] || fail "vortan --inconnue ($status) : $output"
+# A mistyped option is a usage error (2), on a desktop as where no display is open.
+for where in offscreen headless; do
+    if [[ $where == offscreen ]]; then launcher=(env QT_QPA_PLATFORM=offscreen); else launcher=("${headless[@]}"); fi
+    status=0
+    output=$("${launcher[@]}" "$stage/bin/vortan" --inconnue 2>&1) || status=$?
+    [[ $status == 2 && $output == *"option inconnue « --inconnue »"* ]] || fail "vortan --inconnue, $where ($status) : $output"
+done
 
 # The start-up, from folders other than the data folder, with the check build beside the program.
 # A home of its own gives the sound library the null device, as a machine without a sound card
