@@ -10,6 +10,7 @@ VORTAN_PACKAGES=(
     libgtest-dev
     libbenchmark-dev
     qt6-base-dev
+    libfontconfig-dev
     qt6-tools-dev
     qt6-tools-dev-tools
     qt6-translations-l10n

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Vortan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Startup.h"
+#include "platform/widgets/Preloading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,12 +49,14 @@ int main(int argc, char** argv)
     if (const char* option = vortan::UnknownOption(argc, argv))
         return UsageFailure(QStringLiteral("option inconnue « %1 ».").arg(QFile::decodeName(option)));
 
+    vortan::platform::FontConfigLoading fontConfig; // while the application object is made
     const QByteArray platform = vortan::PreferredPlatform(argc, argv);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     vortan::VortanApplication application(argc, argv); // takes Qt's own options out of argv
     if (!platform.isEmpty())
-        qunsetenv("QT_QPA_PLATFORM"); // the program's choice, not one for whatever it starts
+        qunsetenv("QT_QPA_PLATFORM");                        // the program's choice, not one for whatever it starts
+    const vortan::platform::ImagePluginLoading imagePlugins; // while the main window is made
     QStringList files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -66,6 +69,7 @@ int main(int argc, char** argv)
             files.append(argument);
         }
     }
+    fontConfig.wait();
     if (files.size() > 1)
         return UsageFailure(QStringLiteral("un seul FICHIER à la fois."));
     return vortan::RunVortan(application, files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath());

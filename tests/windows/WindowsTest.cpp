@@ -18,7 +18,9 @@
 #include "scramble/KeyText.h"
 #include "scramble/KindByte.h"
 
+#include <QProxyStyle>
 #include <QStorageInfo>
+#include <QStyleFactory>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -159,6 +161,34 @@ private slots:
         QCOMPARE(form2->size(), QSize(321, 220));
         QCOMPARE(AboutBox->size(), QSize(298, 213));
         QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    // The menu bar's overflow button takes its picture from the style only when it is drawn, and
+    // then the very picture the style gives.
+    void overflowButtonPictureReadWhenDrawn()
+    {
+        class CountingStyle : public QProxyStyle
+        {
+        public:
+            using QProxyStyle::QProxyStyle;
+            QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+            {
+                asked += which == SP_ToolBarHorizontalExtensionButton ? 1 : 0;
+                return QProxyStyle::standardIcon(which, option, widget);
+            }
+            mutable int asked = 0;
+        };
+        auto* base = new CountingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        const std::unique_ptr<QStyle> style(MakeApplicationStyle(base));
+        const QIcon icon = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QVERIFY(!icon.isNull());
+        QCOMPARE(base->asked, 0);
+        const QImage drawn = icon.pixmap(16).toImage();
+        QCOMPARE(base->asked, 1);
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(
+            drawn,
+            base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, nullptr).pixmap(16).toImage());
     }
 
     void firstOpeningOfTheUnscramblingDialog()
