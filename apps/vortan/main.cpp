@@ -55,8 +55,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", platform);
     vortan::VortanApplication application(argc, argv); // takes Qt's own options out of argv
     if (!platform.isEmpty())
-        qunsetenv("QT_QPA_PLATFORM");                        // the program's choice, not one for whatever it starts
-    const vortan::platform::ImagePluginLoading imagePlugins; // while the main window is made
+        qunsetenv("QT_QPA_PLATFORM"); // the program's choice, not one for whatever it starts
+    // Loads while the main window is made.
+    const vortan::platform::ImagePluginLoading imagePlugins;
     QStringList files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
