@@ -239,7 +239,7 @@ std::vector<HostileRow> HostileRows()
                 Plain(dir);
                 WriteFile(dir.path("target"), "protected");
                 ::chmod(dir.path("target").c_str(), 0444);
-                ::symlink(dir.path("target").c_str(), dir.path("link").c_str());
+                ASSERT_EQ(::symlink(dir.path("target").c_str(), dir.path("link").c_str()), 0);
             })
             .runs({"scramble", "--kind", "simple-om", "--force", "@plain", "@link"})
             .exits(0)
@@ -254,7 +254,7 @@ std::vector<HostileRow> HostileRows()
         Hostile("LinkToTheKeyFileAsDestination")
             .setUp([](const TempDir& dir) {
                 Plain(dir);
-                ::symlink(dir.path("key").c_str(), dir.path("link").c_str());
+                ASSERT_EQ(::symlink(dir.path("key").c_str(), dir.path("link").c_str()), 0);
             })
             .runs({"unscramble", "--kind", "keyed-om", "--key-file", "@key", "--force", "@plain", "@link"})
             .exits(1)
@@ -263,7 +263,7 @@ std::vector<HostileRow> HostileRows()
         Hostile("HardLinkOfTheKeyFileAsDestination")
             .setUp([](const TempDir& dir) {
                 Plain(dir);
-                ::link(dir.path("key").c_str(), dir.path("other-name").c_str());
+                ASSERT_EQ(::link(dir.path("key").c_str(), dir.path("other-name").c_str()), 0);
             })
             .runs({"scramble", "--kind", "keyed-om", "--key-file", "@key", "--force", "@plain", "@other-name"})
             .exits(1)
@@ -322,7 +322,7 @@ TEST_P(CliImmutable, DestinationIsReportedAsNotReplaceable)
     }
     const Outcome outcome =
         RunCli({"scramble", "--kind", "simple-om", "--force", dir.path("plain"), dir.path("box/old")});
-    std::system(("chattr -i '" + fixed + "'").c_str());
+    EXPECT_EQ(std::system(("chattr -i '" + fixed + "'").c_str()), 0) << "chattr -i " << fixed;
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(Contains(outcome.err, messages::DestinationNotDeleted)) << outcome.err;
     EXPECT_TRUE(Contains(outcome.err, "opération non permise")) << outcome.err;
