@@ -49,15 +49,15 @@ int main(int argc, char** argv)
     if (const char* option = vortan::UnknownOption(argc, argv))
         return UsageFailure(QStringLiteral("option inconnue « %1 ».").arg(QFile::decodeName(option)));
 
-    vortan::platform::FontConfigLoading fontConfig; // while the application object is made
+    using vortan::platform::Preloading;
+    Preloading fontConfig(Preloading::What::FontConfig); // while the application object is made
     const QByteArray platform = vortan::PreferredPlatform(argc, argv);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     vortan::VortanApplication application(argc, argv); // takes Qt's own options out of argv
     if (!platform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM"); // the program's choice, not one for whatever it starts
-    // Loads while the main window is made.
-    const vortan::platform::ImagePluginLoading imagePlugins;
+    const Preloading imagePlugins(Preloading::What::ImagePlugins); // while the main window is made
     QStringList files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {

@@ -10,43 +10,36 @@ namespace vortan::platform {
 
 namespace {
 
-void Join(std::thread& thread)
-{
-    if (thread.joinable())
-        thread.join();
-}
-
-} // namespace
-
 // FcInit is what Qt's font database calls first; once the configuration is loaded, it returns
 // at once. A failure here is Qt's to meet and report, as it would without this thread.
-FontConfigLoading::FontConfigLoading() : m_thread([] { FcInit(); }) {}
-
-FontConfigLoading::~FontConfigLoading()
+void LoadFontConfig()
 {
-    Join(m_thread);
-}
-
-void FontConfigLoading::wait()
-{
-    Join(m_thread);
+    FcInit();
 }
 
 // Bytes of no known format: to judge them, the reader makes every image plugin, which Qt keeps
 // for the whole program.
-ImagePluginLoading::ImagePluginLoading()
-    : m_thread([] {
-          QByteArray bytes(16, '\0');
-          QBuffer buffer(&bytes);
-          buffer.open(QIODevice::ReadOnly);
-          QImageReader(&buffer).canRead();
-      })
+void LoadImagePlugins()
 {
+    QByteArray bytes(16, '\0');
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader(&buffer).canRead();
 }
 
-ImagePluginLoading::~ImagePluginLoading()
+} // namespace
+
+Preloading::Preloading(What what) : m_thread(what == What::FontConfig ? &LoadFontConfig : &LoadImagePlugins) {}
+
+Preloading::~Preloading()
 {
-    Join(m_thread);
+    wait();
+}
+
+void Preloading::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 } // namespace vortan::platform
