@@ -4,14 +4,27 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPalette>
 #include <QWidget>
 
 namespace vortan::look {
 
+namespace {
+
+// The installed family that stands in for a named family the machine lacks.
+QHash<QString, QString>& StandIns()
+{
+    static QHash<QString, QString> standIns;
+    return standIns;
+}
+
+} // namespace
+
 void SetFont(QWidget* widget, const QString& family, int pixels)
 {
-    QFont font(family);
+    // Named directly, the stand-in spares Qt its search for the missing family's fallbacks.
+    QFont font(StandIns().value(family, family));
     font.setPixelSize(pixels);
     font.setBold(true);
     widget->setFont(font);
@@ -49,8 +62,14 @@ void RegisterFontSubstitutes()
 {
     const QStringList families = QFontDatabase::families();
     const auto substitute = [&families](const QString& wanted, const QStringList& standIns) {
-        if (!families.contains(wanted, Qt::CaseInsensitive)) {
-            QFont::insertSubstitutions(wanted, standIns);
+        if (families.contains(wanted, Qt::CaseInsensitive))
+            return;
+        QFont::insertSubstitutions(wanted, standIns);
+        for (const QString& standIn : standIns) {
+            if (families.contains(standIn, Qt::CaseInsensitive)) {
+                StandIns().insert(wanted, standIn);
+                return;
+            }
         }
     };
     substitute(TimesNewRoman, {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});

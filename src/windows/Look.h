@@ -29,7 +29,8 @@ void SetFieldColor(QWidget* widget, const QColor& color);
 // A black window background.
 void SetBlackBackground(QWidget* window);
 
-// Standard stand-ins for the fonts the windows name, where the machine lacks them.
+// Standard stand-ins for the fonts the windows name, where the machine lacks them; SetFont names
+// the installed stand-in itself.
 void RegisterFontSubstitutes();
 
 } // namespace vortan::look

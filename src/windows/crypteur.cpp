@@ -127,6 +127,9 @@ TForm1::TForm1(QWidget* parent, PanesStart panesStart) : QMainWindow(parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     centralWidget()->setFixedSize(589, 412);
     setFixedSize(589, 412 + menuBar()->sizeHint().height());
+    // The frame depends on the flags and on the window being fixed in size. Asked now, it is
+    // answered while the controls take their looks; FormCreate reads it.
+    window_system::RequestFrame(this, 0);
     look::SetBlackBackground(centralWidget());
 
     look::SetFont(titre1, look::TimesNewRoman, 21);

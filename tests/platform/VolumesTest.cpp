@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using vortan::platform::CleanPath;
@@ -12,6 +13,7 @@ using vortan::platform::MountedVolumes;
 using vortan::platform::ParseMountInfo;
 using vortan::platform::Volume;
 using vortan::platform::VolumeIndexOf;
+using vortan::platform::VolumesOf;
 
 class VolumesTest : public QObject
 {
@@ -27,6 +29,7 @@ private slots:
     void mountedVolumesStartAtRoot();
     void mountInfoLines_data();
     void mountInfoLines();
+    void volumesFollowTheTable();
 };
 
 void VolumesTest::cleanPathForm_data()
@@ -171,6 +174,27 @@ void VolumesTest::mountInfoLines()
     QCOMPARE(mounts[1].rootPath, root);
     QCOMPARE(mounts[1].type, type);
     QCOMPARE(mounts[1].source, source);
+}
+
+// The volumes of a table are remembered: a mount or an unmount since must show all the same.
+void VolumesTest::volumesFollowTheTable()
+{
+    const QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    const QByteArray root = "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n";
+    const QByteArray mounted =
+        root + "41 22 0:51 / " + QFile::encodeName(mountPoint.path()) + " rw - fuse.bindfs /srv rw\n";
+    const auto roots = [](const QVector<Volume>& volumes) {
+        QStringList paths;
+        for (const Volume& volume : volumes)
+            paths.append(volume.rootPath);
+        return paths;
+    };
+
+    QCOMPARE(roots(VolumesOf(root)), QStringList{"/"});
+    QCOMPARE(roots(VolumesOf(mounted)), (QStringList{"/", mountPoint.path()}));
+    QCOMPARE(roots(VolumesOf(mounted)), (QStringList{"/", mountPoint.path()}));
+    QCOMPARE(roots(VolumesOf(root)), QStringList{"/"});
 }
 
 QTEST_MAIN(VolumesTest)

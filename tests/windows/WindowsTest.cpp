@@ -18,6 +18,8 @@
 #include "scramble/KeyText.h"
 #include "scramble/KindByte.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QProxyStyle>
 #include <QStorageInfo>
 #include <QStyleFactory>
@@ -161,6 +163,45 @@ private slots:
         QCOMPARE(form2->size(), QSize(321, 220));
         QCOMPARE(AboutBox->size(), QSize(298, 213));
         QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    // Each control is drawn in the family it names, bold at its height, or where the machine lacks
+    // that family in its metric-compatible stand-in rather than whatever fontconfig would pick.
+    void fontsAreTheNamedOnesOrTheirStandIns_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("standIn");
+        QTest::addColumn<int>("pixels");
+
+        QTest::newRow("title") << "titre1"
+                               << "Times New Roman"
+                               << "Liberation Serif" << 21;
+        QTest::newRow("pane caption") << "source"
+                                      << "MS Sans Serif"
+                                      << "Liberation Sans" << 16;
+        QTest::newRow("pane field") << "filedestin"
+                                    << "Arial"
+                                    << "Liberation Sans" << 13;
+        QTest::newRow("button") << "Quitter"
+                                << "MS Sans Serif"
+                                << "Liberation Sans" << 12;
+    }
+
+    void fontsAreTheNamedOnesOrTheirStandIns()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, named);
+        QFETCH(QString, standIn);
+        QFETCH(int, pixels);
+
+        const auto* widget = Form1->findChild<QWidget*>(control);
+        QVERIFY(widget != nullptr);
+        const QFontInfo drawn(widget->font());
+        const bool installed = QFontDatabase::families().contains(named, Qt::CaseInsensitive);
+        QCOMPARE(drawn.family(), installed ? named : standIn);
+        QCOMPARE(drawn.pixelSize(), pixels);
+        QVERIFY(drawn.bold());
     }
 
     // The menu bar's overflow button takes its picture from the style only when it is drawn, and

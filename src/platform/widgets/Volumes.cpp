@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <algorithm>
 #include <fcntl.h>
@@ -121,11 +122,18 @@ QVector<MountEntry> ParseMountInfo(const QByteArray& text)
     return mounts;
 }
 
-QVector<Volume> MountedVolumes()
+QVector<Volume> VolumesOf(const QByteArray& text)
 {
-    // Read from the kernel's own table: nothing here waits on a file system, however dead.
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    const QByteArray text = table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    // An unchanged table gives the volumes found last time: every pane asks at start, and each
+    // volume found costs a look at its root and at the device labels.
+    static QMutex lastMutex;
+    static QByteArray lastText;
+    static QVector<Volume> lastVolumes;
+    {
+        const QMutexLocker lock(&lastMutex);
+        if (!text.isEmpty() && text == lastText)
+            return lastVolumes;
+    }
     // A root path mounted more than once shows the last mount, the one on top.
     QVector<Volume> volumes;
     for (const MountEntry& mount : ParseMountInfo(text)) {
@@ -150,7 +158,17 @@ QVector<Volume> MountedVolumes()
             return aIsRoot;
         return a.rootPath < b.rootPath;
     });
+    const QMutexLocker lock(&lastMutex);
+    lastText = text;
+    lastVolumes = volumes;
     return volumes;
+}
+
+QVector<Volume> MountedVolumes()
+{
+    // Read from the kernel's own table: nothing here waits on a file system, however dead.
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    return VolumesOf(table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray());
 }
 
 int VolumeIndexOf(const QVector<Volume>& volumes, const QString& path)

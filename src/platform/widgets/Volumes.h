@@ -36,8 +36,12 @@ struct MountEntry
 // The mounts listed in the text of /proc/self/mountinfo, in its order.
 QVector<MountEntry> ParseMountInfo(const QByteArray& text);
 
-// The real file systems mounted now (no proc, sysfs, cgroup and such), "/" first. Read without
-// asking any file system anything: one that stopped answering is listed like the others.
+// The real file systems among the mounts of `table`, a text of /proc/self/mountinfo (no proc,
+// sysfs, cgroup and such), "/" first. The same text as the last time gives the volumes found then.
+QVector<Volume> VolumesOf(const QByteArray& table);
+
+// The real file systems mounted now, VolumesOf the kernel's table. Read without asking any file
+// system anything: one that stopped answering is listed like the others.
 QVector<Volume> MountedVolumes();
 
 // The volume whose root is the longest prefix of `path` among `volumes`; -1 when none.
