@@ -311,10 +311,12 @@ int RunVortan(VortanApplication& application, const QString& sourceFile)
     ApplicationHelpFile = QStringLiteral("Vortan.hlp");
     // The main window alone first: the other windows are made once it has shown, the panes' icons
     // looked up then, and the panes show the start folder once its reading, begun with the
-    // application, has ended.
+    // application (and, past a usual folder's length, put off until the window has painted), has
+    // ended.
     platform::HoldPaneIcons();
     Create(Form1, nullptr, TForm1::PanesStart::WhenRead);
     QObject::connect(Form1, &TForm1::settled, [] {
+        platform::LetStartReadingFinish();
         platform::ReleasePaneIcons();
         SetApplicationIcon();
         QTimer::singleShot(0, &CreateDialogsInTurns);

@@ -121,6 +121,7 @@ private slots:
     void userDriveChange();
     void firstShowReportsOnce();
     void heldIconsKeepTheirRoomUntilReleased();
+    void longStartFolderIsReadOnceTheWindowLetsIt();
 
 private:
     QString vol1(const QString& relative = QString()) const { return under(m_vol1, relative); }
@@ -704,6 +705,37 @@ void ListsTest::firstShowReportsOnce()
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     QCOMPARE(spy.count(), 1);
+}
+
+// The start folder is read whole at once when it is of a usual length. A longer one is read on
+// only once the window, having painted, lets it, or asks for it.
+void ListsTest::longStartFolderIsReadOnceTheWindowLetsIt()
+{
+    using vortan::platform::LetStartReadingFinish;
+    using vortan::platform::ListFolder;
+    using vortan::platform::StartReading;
+    using vortan::platform::StillReading;
+    const QString usual = vol1("a");
+    const QString longer = vol2("d");
+    for (int i = 0; i < 5000; ++i)
+        QVERIFY(QFile(longer + QStringLiteral("/fichier-%1").arg(i)).open(QIODevice::WriteOnly));
+
+    StartReading(usual);
+    QTRY_VERIFY(!StillReading(usual));
+
+    StartReading(longer);
+    QTest::qWait(200);
+    QVERIFY(StillReading(longer));
+    LetStartReadingFinish();
+    QTRY_VERIFY(!StillReading(longer));
+    QCOMPARE(ListFolder(longer).files.size(), 5000);
+
+    // Asked for by the panes before the window lets it: read on at once, not after the wait.
+    StartReading(longer);
+    QElapsedTimer asked;
+    asked.start();
+    QCOMPARE(ListFolder(longer).files.size(), 5000);
+    QVERIFY2(asked.elapsed() < 900, qPrintable(QString::number(asked.elapsed())));
 }
 
 QTEST_MAIN(ListsTest)

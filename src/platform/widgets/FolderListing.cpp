@@ -14,12 +14,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -195,7 +195,8 @@ Names NamesOf(const QList<QByteArray>& encoded)
 
 // The folder's entries by what they are; links are followed, special files, hidden entries
 // and broken links left out. Most file systems tell what an entry is without a look at it.
-Reading ReadFolder(const QString& path)
+// `pause`, when given, is called once the first `pauseAfter` entries are read.
+Reading ReadFolder(const QString& path, const std::function<void()>& pause = {}, std::size_t pauseAfter = 0)
 {
     Reading reading;
     const QByteArray encoded = QFile::encodeName(path);
@@ -213,7 +214,10 @@ Reading ReadFolder(const QString& path)
     }
     Names directories;
     Names files;
+    std::size_t entries = 0;
     while (const dirent* entry = ::readdir(folder)) {
+        if (pause && ++entries == pauseAfter)
+            pause();
         if (entry->d_name[0] == '.')
             continue;
         unsigned char type = entry->d_type;
@@ -240,27 +244,47 @@ Reading ReadFolder(const QString& path)
 struct Handover
 {
     std::mutex mutex;
-    std::condition_variable done;
+    std::condition_variable done; // the reading has ended, or may go on
     std::optional<Reading> reading;
+    bool held = false; // a long reading waits, past its first entries, until this is lifted
+
+    void lift()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            held = false;
+        }
+        done.notify_all();
+    }
 };
 
-// How much lower than the program's the priority of the start folder's reading is (see nice(1)).
-constexpr int StartReadingNiceness = 10;
+// How many entries of the start folder are read before the window shows: a usual folder whole,
+// so that the window shows it from its first paint, in a few milliseconds at most.
+constexpr std::size_t StartBurst = 4096;
+// How long the rest of a longer start folder waits at most for the window to have painted.
+constexpr std::chrono::seconds MostHeld{1};
 
-// Starts reading `path` on a thread of its own, at a lower priority when `background`; nothing
-// when no thread can be had.
+// Starts reading `path` on a thread of its own; nothing when no thread can be had. A `background`
+// reading waits, past its first StartBurst entries, until the handover is lifted (or MostHeld has
+// passed).
 std::shared_ptr<Handover> Launch(const QString& path, bool background = false)
 {
     auto handover = std::make_shared<Handover>();
+    handover->held = background;
     try {
         // Detached: a thread stuck in a file system that does not answer can be neither joined
         // nor stopped, and must not hold the window. It ends with the process at the latest.
         std::thread([handover, path, background] {
-            // The start folder's reading gives way to the making and drawing of the window, and to
-            // the display server, which need the processor first; the window does not wait for it.
-            if (background)
-                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), StartReadingNiceness);
-            Reading reading = ReadFolder(path);
+            // The window does not wait for the start folder's reading, but a folder of tens of
+            // thousands of names read alongside would slow its making and drawing all the same,
+            // even at a lower priority: the processor, the display server and the window manager
+            // are busy then (measured on two cores). Past a usual folder's length, the reading
+            // goes on once the window has painted.
+            const auto wait = [&handover] {
+                std::unique_lock<std::mutex> lock(handover->mutex);
+                handover->done.wait_for(lock, MostHeld, [&handover] { return !handover->held; });
+            };
+            Reading reading = background ? ReadFolder(path, wait, StartBurst) : ReadFolder(path);
             {
                 const std::lock_guard<std::mutex> lock(handover->mutex);
                 handover->reading = std::move(reading);
@@ -282,7 +306,9 @@ Reading ReadWithin(const QString& path, std::chrono::milliseconds limit)
     std::shared_ptr<Handover> handover =
         path == g_startedPath ? std::exchange(g_started, nullptr) : std::shared_ptr<Handover>();
     g_startedPath.clear();
-    if (!handover)
+    if (handover)
+        handover->lift(); // wanted now
+    else
         handover = Launch(path);
     if (!handover)
         return ReadFolder(path); // no thread to be had: read here
@@ -334,6 +360,12 @@ void StartReading(const QString& path)
 {
     g_started = Launch(path, true);
     g_startedPath = g_started ? path : QString();
+}
+
+void LetStartReadingFinish()
+{
+    if (g_started)
+        g_started->lift();
 }
 
 bool StillReading(const QString& path)

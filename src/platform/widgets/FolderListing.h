@@ -39,9 +39,14 @@ constexpr std::chrono::milliseconds FolderTimeLimit{2000};
 FolderListing ListFolder(const QString& path, std::chrono::milliseconds limit = FolderTimeLimit);
 
 // Starts reading `path` (absolute) now, for the next ListFolder of it to take: the program's start
-// folder is read while the windows are being made, at a lower priority than theirs. Interface
-// thread only.
+// folder is read while the main window is being made. Past its first few thousand entries, the
+// reading goes on only once LetStartReadingFinish or ListFolder of it is called (or a second has
+// passed). Interface thread only.
 void StartReading(const QString& path);
+
+// Lets the reading StartReading began read on past its first entries: the window has painted.
+// Interface thread only.
+void LetStartReadingFinish();
 
 // Whether the reading of `path` that StartReading began is still under way; false when none was
 // begun for it, or when ListFolder has taken it. Interface thread only; never waits.
