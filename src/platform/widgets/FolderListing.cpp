@@ -264,17 +264,17 @@ constexpr std::size_t StartBurst = 4096;
 // How long the rest of a longer start folder waits at most for the window to have painted.
 constexpr std::chrono::seconds MostHeld{1};
 
-// Starts reading `path` on a thread of its own; nothing when no thread can be had. A `background`
+// Starts reading `path` on a thread of its own; nothing when no thread can be had. A `held`
 // reading waits, past its first StartBurst entries, until the handover is lifted (or MostHeld has
 // passed).
-std::shared_ptr<Handover> Launch(const QString& path, bool background = false)
+std::shared_ptr<Handover> Launch(const QString& path, bool held = false)
 {
     auto handover = std::make_shared<Handover>();
-    handover->held = background;
+    handover->held = held;
     try {
         // Detached: a thread stuck in a file system that does not answer can be neither joined
         // nor stopped, and must not hold the window. It ends with the process at the latest.
-        std::thread([handover, path, background] {
+        std::thread([handover, path] {
             // The window does not wait for the start folder's reading, but a folder of tens of
             // thousands of names read alongside would slow its making and drawing all the same,
             // even at a lower priority: the processor, the display server and the window manager
@@ -284,7 +284,7 @@ std::shared_ptr<Handover> Launch(const QString& path, bool background = false)
                 std::unique_lock<std::mutex> lock(handover->mutex);
                 handover->done.wait_for(lock, MostHeld, [&handover] { return !handover->held; });
             };
-            Reading reading = background ? ReadFolder(path, wait, StartBurst) : ReadFolder(path);
+            Reading reading = ReadFolder(path, wait, StartBurst); // a reading not held goes on at once
             {
                 const std::lock_guard<std::mutex> lock(handover->mutex);
                 handover->reading = std::move(reading);
