@@ -9,9 +9,10 @@
 #
 # BUILD_DIR defaults to build/release (configured with the benchmarks and built when the programs
 # are missing); PAIRS (default 9) timed pairs after one warm-up pair; FILES (default 50000) files
-# in the full folder. The program runs without its tune (none in either folder), so the box that
-# says so is the first thing it shows over its window; the window is drawn before it.
+# in the full folder. The program runs with its tune staged beside it, as installed: without one,
+# the box that says the tune is missing would come before the window.
 set -euo pipefail
+shopt -s inherit_errexit # a run that is never drawn ends the bench, not a row of zeros
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo_root=$(dirname "$script_dir")
@@ -23,10 +24,11 @@ files=${3:-50000}
 timer=$build_dir/bench/gui/vortan-startup-timer
 minimal=$build_dir/bench/gui/vortan-minimal-window
 program=$build_dir/bin/vortan
-if [[ ! -x $timer || ! -x $minimal || ! -x $program ]]; then
+tune=$build_dir/share/vortan/Vortan.mid
+if [[ ! -x $timer || ! -x $minimal || ! -x $program || ! -f $tune ]]; then
     echo "startup-bench: building in $build_dir" >&2
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVORTAN_BUILD_BENCHMARKS=ON >&2
-    cmake --build "$build_dir" --target vortan vortan-startup-timer vortan-minimal-window >&2
+    cmake --build "$build_dir" --target vortan vortan_tune vortan-startup-timer vortan-minimal-window >&2
 fi
 
 # On a screen of its own, with openbox as window manager, as the desktop tests run.
