@@ -31,11 +31,17 @@
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace vortan {
 
 namespace {
+
+// From the first paint to the work start-up put off: the display server, and a compositor where
+// there is one, still have to put the window on the screen, and that work (the other windows,
+// the icons, the tune's loading thread) would take both processors of a small machine from them.
+constexpr std::chrono::milliseconds ScreenTime{100};
 
 // A path field shows a directory with one trailing "/".
 QString WithSeparator(const QString& directory)
@@ -205,7 +211,7 @@ bool TForm1::event(QEvent* event)
 void TForm1::settle()
 {
     if (!std::exchange(m_settling, true))
-        QTimer::singleShot(0, this, &TForm1::settled);
+        QTimer::singleShot(ScreenTime, this, &TForm1::settled);
 }
 
 // Both panes open on the start directory; one that cannot be listed (no permission, removed)

@@ -73,9 +73,9 @@ public:
     void whenPanesStarted(std::function<void()> step);
 
 signals:
-    // Once, from the event loop, after the window's first paint (or a second after its first
-    // showing, when the window manager has not let it paint by then): what start-up put off so
-    // that the window shows at once can be done now.
+    // Once, a tenth of a second after the window's first paint (or after a second from its first
+    // showing, when the window manager has not let it paint by then), so that the window reaches
+    // the screen first: what start-up put off so that the window shows at once can be done now.
     void settled();
 
 protected:
@@ -108,7 +108,7 @@ private:
     // Whether `event`, sent to the path field `field`, was a drag or drop that this window took.
     bool dragOntoField(QObject* field, QEvent* event);
 
-    // Emits settled() from the event loop, the first time only.
+    // Emits settled() a little later, the first time only.
     void settle();
 
     std::unique_ptr<BackgroundMusic> m_music;

@@ -303,7 +303,8 @@ class AccessibilityTest(unittest.TestCase):
         with open(self.path("big.bin"), "wb") as big:
             big.truncate(300 << 20)
         main = self.start()
-        progress = self.window("Vortan - Progression", R.ROLE_DIALOG)
+        # The program makes its other windows a moment after the main one has shown.
+        progress = wait_until(lambda: self.window("Vortan - Progression", R.ROLE_DIALOG), "la fenêtre de progression")
         gauge = find(progress, "Progression du travail", R.ROLE_PROGRESS_BAR)
         self.choose_paths(main, "big.bin", "big.vtn")
         dialog = self.open_dialog(main, "Crypter Simple", "Vortan - Cryptage simple")
