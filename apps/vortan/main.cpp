@@ -3,6 +3,7 @@
 #include "Startup.h"
 #include "platform/widgets/Preloading.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
     if (const char* option = vortan::UnknownOption(argc, argv))
         return UsageFailure(QStringLiteral("option inconnue « %1 ».").arg(QFile::decodeName(option)));
 
+    // Where the program was started: the panes open there, and the help file and the tune are
+    // looked for there first. Its name only: the folder itself is read on a thread.
+    const QString startFolder = QDir::currentPath();
     using vortan::platform::Preloading;
     Preloading fontConfig(Preloading::What::FontConfig); // while the application object is made
     const QByteArray platform = vortan::PreferredPlatform(argc, argv);
@@ -73,5 +77,6 @@ int main(int argc, char** argv)
     fontConfig.wait();
     if (files.size() > 1)
         return UsageFailure(QStringLiteral("un seul FICHIER à la fois."));
-    return vortan::RunVortan(application, files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath());
+    return vortan::RunVortan(application, files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath(),
+                             startFolder);
 }

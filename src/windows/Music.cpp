@@ -38,7 +38,12 @@ void BackgroundMusic::showMarks()
 void BackgroundMusic::open()
 {
     const QString tune = QStringLiteral("Vortan.mid");
-    m_player.setFileName(QFile::encodeName(WithInstalledFallback(tune, tune)).toStdString());
+    open(WithInstalledFallback(tune, tune));
+}
+
+void BackgroundMusic::open(const QString& fileName)
+{
+    m_player.setFileName(QFile::encodeName(fileName).toStdString());
     m_player.setAutoRewind(true);
     m_opening.emplace(m_player.beginOpen());
 }

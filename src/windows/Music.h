@@ -42,6 +42,8 @@ public:
     // installed one, see DataFiles.h) at once, throwing MusicError, and readies the player with
     // auto-rewind. Nothing slow: the synthesizer and the soundfont wait for startLoading().
     void open();
+    // The same with the tune `fileName`, looked up already.
+    void open(const QString& fileName);
     // Once open() has succeeded: loads the tune on the loading thread and returns. The tune plays
     // once loaded, from the event loop; a loading that fails is reported then in an error box,
     // and leaves the marks as a failed start does. Does nothing the second time.

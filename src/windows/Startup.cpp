@@ -15,7 +15,7 @@
 #include "crypticx.h"
 #include "decrypte.h"
 #include "platform/widgets/DirectoryListBox.h"
-#include "platform/widgets/FolderListing.h"
+#include "platform/widgets/Later.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/PaneIcons.h"
 #include "platform/widgets/Volumes.h"
@@ -144,19 +144,7 @@ template <typename Window, typename... Arguments> void Create(Window*& instance,
 
 } // namespace
 
-namespace {
-
-// Starts reading the start folder, which both panes show, before anything else: the reading runs
-// while the application and its windows are made. Gives `argc` back, for the application.
-int& StartingFolderRead(int& argc)
-{
-    platform::StartReading(platform::CleanPath(QDir::current().absolutePath()));
-    return argc;
-}
-
-} // namespace
-
-VortanApplication::VortanApplication(int& argc, char** argv) : QApplication(StartingFolderRead(argc), argv) {}
+VortanApplication::VortanApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool VortanApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -303,27 +291,29 @@ void DestroyWindows()
     Form4 = nullptr;
 }
 
-int RunVortan(VortanApplication& application, const QString& sourceFile)
+int RunVortan(VortanApplication& application, const QString& sourceFile, const QString& startFolder)
 {
     // Past a file-size limit a write must fail and be reported, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
     SetUpApplication(application);
     ApplicationHelpFile = QStringLiteral("Vortan.hlp");
     // The main window alone first: the other windows are made once it has shown, the panes' icons
-    // looked up then, and the panes show the start folder once its reading, begun with the
-    // application (and, past a usual folder's length, put off until the window has painted), has
-    // ended.
+    // looked up then, and the panes show the start folder once it has answered.
     platform::HoldPaneIcons();
-    Create(Form1, nullptr, TForm1::PanesStart::WhenRead);
+    Create(Form1, nullptr, startFolder);
     QObject::connect(Form1, &TForm1::settled, [] {
-        platform::LetStartReadingFinish();
         platform::ReleasePaneIcons();
         SetApplicationIcon();
         QTimer::singleShot(0, &CreateDialogsInTurns);
     });
     // The main window's creation named the start folder's help file; without one there, the
-    // installed help file serves.
-    ApplicationHelpFile = WithInstalledFallback(ApplicationHelpFile, QStringLiteral("vortan.HLP"));
+    // installed help file serves. The start folder is asked on a thread: until it answers, and
+    // for good when it does not, the installed file serves.
+    const QString startHelp = ApplicationHelpFile;
+    ApplicationHelpFile = InstalledDataFolder() + QStringLiteral("/vortan.HLP");
+    platform::RunLater(
+        Form1, [startHelp] { return WithInstalledFallback(startHelp, QStringLiteral("vortan.HLP")); },
+        [](const QString& found) { ApplicationHelpFile = found; });
     Form1->show(); // re-reads the lists: a file chosen before this would be dropped
     if (!sourceFile.isEmpty())
         Form1->whenPanesStarted([sourceFile] { Form1->chooseSourceFile(sourceFile); });

@@ -47,9 +47,10 @@ void SetApplicationIcon();
 void CreateWindows();
 void DestroyWindows();
 
-// The whole program on `application`: set-up, windows, message loop. A non-empty `sourceFile`
+// The whole program on `application`: set-up, windows, message loop. The panes open on
+// `startFolder`, where the help file and the tune are looked for first. A non-empty `sourceFile`
 // (an absolute path) is chosen in the source pane once the main window shows, its folder entered;
 // a folder is entered alone.
-int RunVortan(VortanApplication& application, const QString& sourceFile);
+int RunVortan(VortanApplication& application, const QString& sourceFile, const QString& startFolder);
 
 } // namespace vortan

@@ -3,6 +3,7 @@
 #include "crypteur.h"
 
 #include "Cryptics.h"
+#include "DataFiles.h"
 #include "DialogJob.h"
 #include "Look.h"
 #include "Placement.h"
@@ -13,6 +14,7 @@
 #include "decrypte.h"
 #include "platform/help/HelpViewer.h"
 #include "platform/widgets/FolderListing.h"
+#include "platform/widgets/Later.h"
 #include "platform/widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -20,11 +22,11 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -32,7 +34,9 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace vortan {
 
@@ -65,37 +69,79 @@ void StylePane(QGroupBox* box, const QColor& caption, const QColor& text, const 
 void ChangeDrive(platform::DriveComboBox* drives, platform::DirectoryListBox* directories, QString& remembered)
 {
     const QString drive = drives->drive();
-    try {
-        directories->setDrive(drive);
-        remembered = drive;
-    } catch (const platform::FolderNotAnswering&) {
-        drives->markNotAnswering(drive);
+    directories->setDrive(drive, [drives, &remembered, drive](const platform::Entered& entered) {
+        if (entered.replaced)
+            return;
+        if (entered.ok()) {
+            remembered = drive;
+            return;
+        }
+        if (entered.notAnswering)
+            drives->markNotAnswering(drive);
         drives->setDrive(remembered);
-    } catch (const platform::DirectoryError&) {
-        drives->setDrive(remembered);
-    }
+    });
 }
 
-// Enters the folder of `file` (or `file`, a folder) in a pane, its volume first; false, leaving the
-// pane as it is, when it cannot be entered.
-bool EnterFolderOf(const QFileInfo& file, platform::DriveComboBox* drives, platform::DirectoryListBox* directories)
+// Enters the folder of `file` (or `file`, a folder) in a pane, its volume first, then calls `done`
+// with whether it could; a folder that cannot be entered leaves the pane as it is.
+void EnterFolderOf(const QFileInfo& file, platform::DriveComboBox* drives, platform::DirectoryListBox* directories,
+                   QString& remembered, std::function<void(bool)> done)
 {
     const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
-    try {
-        drives->setDrive(folder);
-        directories->setDirectory(folder);
-    } catch (const platform::DirectoryError&) {
-        return false;
-    }
-    return true;
+    drives->setDrive(folder);
+    directories->setDirectory(folder, [drives, &remembered, done = std::move(done)](const platform::Entered& entered) {
+        if (entered.ok())
+            remembered = drives->drive();
+        done(entered.ok());
+    });
 }
 
-// Installed on the application until the panes show the start folder: the clicks, keys and drops
-// aimed at them are dropped, since the panes would soon be set anew.
+} // namespace
+
+// Moves the focus as a click on `widget` does: to it, or to the nearest of its parents that takes
+// the focus by a click.
+void GiveClickFocus(QWidget* widget)
+{
+    while (widget != nullptr && !(widget->focusPolicy() & Qt::ClickFocus) && !widget->isWindow())
+        widget = widget->parentWidget();
+    if (widget != nullptr && (widget->focusPolicy() & Qt::ClickFocus))
+        widget->setFocus(Qt::MouseFocusReason);
+}
+
+// Installed on the application while the panes read the folders they are to show (at start, and
+// each time the main window shows again): the user's clicks and keys aimed at them are held, and
+// given to the controls they were aimed at, in order, once the panes show what they read; as if
+// the reading had been done before the window took them. Drops are refused meanwhile.
 class PaneInputGate : public QObject
 {
 public:
     PaneInputGate(std::initializer_list<const QWidget*> panes, QObject* parent) : QObject(parent), m_panes(panes) {}
+
+    bool holding() const { return m_holding; }
+    void hold()
+    {
+        if (!std::exchange(m_holding, true))
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    void release()
+    {
+        if (!std::exchange(m_holding, false))
+            return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // A key goes where the focus is once the clicks before it have been given: a click on a
+        // field moves the focus there, and the text typed after it belongs to that field.
+        for (auto& [target, input] : std::exchange(m_held, {})) {
+            const bool key = input->type() == QEvent::KeyPress || input->type() == QEvent::KeyRelease;
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* receiver = target.data();
+            if (key && focus != nullptr && receiver != nullptr && focus->window() == receiver->window())
+                receiver = focus;
+            if (receiver != nullptr && input->type() == QEvent::MouseButtonPress)
+                GiveClickFocus(receiver); // the window system's own clicks do it before they arrive
+            if (receiver != nullptr)
+                QCoreApplication::sendEvent(receiver, input.get());
+        }
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -112,22 +158,25 @@ protected:
         default:
             return false;
         }
-        const auto* widget = qobject_cast<const QWidget*>(watched);
-        return widget != nullptr && std::any_of(m_panes.begin(), m_panes.end(), [widget](const QWidget* pane) {
-                   return pane == widget || pane->isAncestorOf(widget);
-               });
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool onPane =
+            widget != nullptr && std::any_of(m_panes.begin(), m_panes.end(), [widget](const QWidget* pane) {
+                return pane == widget || pane->isAncestorOf(widget);
+            });
+        if (onPane && event->type() != QEvent::Drop)
+            m_held.emplace_back(widget, std::unique_ptr<QEvent>(event->clone()));
+        return onPane;
     }
 
 private:
     std::vector<const QWidget*> m_panes;
+    std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<QEvent>>> m_held;
+    bool m_holding = false;
 };
 
-} // namespace
-
-TForm1::TForm1(QWidget* parent, PanesStart panesStart) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent, const QString& startFolder)
+    : QMainWindow(parent), m_startFolder(startFolder.isEmpty() ? QDir::currentPath() : startFolder)
 {
-    // Both panes start on the same folder, as the lists made by setupUi do: it is read once.
-    const platform::SharedListings startFolder;
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -151,14 +200,10 @@ TForm1::TForm1(QWidget* parent, PanesStart panesStart) : QMainWindow(parent)
     }
 
     m_music = std::make_unique<BackgroundMusic>(Player, Musique1, Pause1);
-    // Before the panes' handlers are connected: nothing reports yet.
-    if (panesStart == PanesStart::WhenRead && platform::StillReading(platform::CleanPath(QDir::currentPath()))) {
-        m_panesGate = new PaneInputGate({source, Destination}, this);
-        QCoreApplication::instance()->installEventFilter(m_panesGate);
-        startPanesWhenRead();
-    } else {
-        StartPanes();
-    }
+    // The panes show the start folder once it has answered; the window shows before.
+    m_panesGate = new PaneInputGate({source, Destination}, this);
+    m_panesGate->hold();
+    StartPanes(0, {});
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -196,7 +241,10 @@ TForm1::TForm1(QWidget* parent, PanesStart panesStart) : QMainWindow(parent)
     filesource->installEventFilter(this);
     filedestin->installEventFilter(this);
     setAcceptDrops(true);
-    connect(this, &TForm1::settled, this, [this] { m_music->startLoading(); });
+    connect(this, &TForm1::settled, this, [this] {
+        m_settled = true;
+        m_music->startLoading();
+    });
 
     // The path fields follow the lists from here on.
 }
@@ -214,64 +262,43 @@ void TForm1::settle()
         QTimer::singleShot(ScreenTime, this, &TForm1::settled);
 }
 
-// Both panes open on the start directory; one that cannot be listed (no permission, removed)
-// gives way to the home folder, then to the root, and the failure is reported as a failing
-// creation step is.
-void TForm1::StartPanes()
+// Both panes open on the start directory; one that cannot be listed (no permission, removed, not
+// answering) gives way to the home folder, then to the root, and the first failure is reported as
+// a failing creation step is. Then what waited for the panes.
+void TForm1::StartPanes(int attempt, const QString& failure)
 {
-    QString failure;
-    for (const QString& start : {QDir::currentPath(), QDir::homePath(), QStringLiteral("/")}) {
-        try {
-            for (platform::DirectoryListBox* directories : {Directorysource, Directorydestin}) {
-                directories->startAt(start);
-            }
-            Listesource->setDirectory(Directorysource->directory());
-            Listedestin->setDirectory(Directorydestin->directory());
-            break;
-        } catch (const platform::DirectoryError& error) {
-            if (failure.isEmpty()) {
-                failure = QString::fromUtf8(error.what());
-            }
-        }
-    }
-    drivesource->setDrive(Directorysource->drive());
-    Drivedestin->setDrive(Directorydestin->drive());
-    if (!failure.isEmpty()) {
-        platform::Boxes().applicationError(failure);
-    }
-}
-
-void TForm1::startPanesWhenRead()
-{
-    QElapsedTimer waited;
-    waited.start();
-    auto* poll = new QTimer(this);
-    poll->setInterval(5);
-    connect(poll, &QTimer::timeout, this, [this, poll, waited] {
-        const QString start = platform::CleanPath(QDir::currentPath());
-        if (platform::StillReading(start) && !waited.hasExpired(platform::FolderTimeLimit.count()))
+    constexpr int Starts = 3;
+    const QString starts[Starts] = {m_startFolder, QDir::homePath(), QStringLiteral("/")};
+    Directorysource->startAt(starts[attempt], [this, attempt, failure](const platform::Entered& entered) {
+        const QString first = failure.isEmpty() ? entered.failure : failure;
+        if (!entered.ok() && !entered.replaced && attempt + 1 < Starts) {
+            StartPanes(attempt + 1, first);
             return;
-        poll->stop();
-        poll->deleteLater();
+        }
         {
-            const platform::SharedListings startFolder;
+            // The panes start as they were made: nothing reports yet.
             const QSignalBlocker blockers[] = {QSignalBlocker(drivesource),     QSignalBlocker(Directorysource),
                                                QSignalBlocker(Listesource),     QSignalBlocker(Drivedestin),
                                                QSignalBlocker(Directorydestin), QSignalBlocker(Listedestin)};
-            StartPanes();
+            Directorydestin->startAs(*Directorysource);
+            Listesource->showFiles(Directorysource->directory(), Directorysource->files());
+            Listedestin->showFiles(Directorydestin->directory(), Directorydestin->files());
+            drivesource->setDrive(Directorysource->drive());
+            Drivedestin->setDrive(Directorydestin->drive());
         }
-        delete m_panesGate;
-        m_panesGate = nullptr;
+        if (!first.isEmpty())
+            platform::Boxes().applicationError(first);
+        m_panesGate->release();
         Timer1->start(); // the destination's path follows the folder the panes start on
+        m_panesStarted = true;
         for (const std::function<void()>& step : std::exchange(m_afterPanes, {}))
             step();
     });
-    poll->start();
 }
 
 void TForm1::whenPanesStarted(std::function<void()> step)
 {
-    if (m_panesGate != nullptr)
+    if (!m_panesStarted)
         m_afterPanes.push_back(std::move(step));
     else
         step();
@@ -279,7 +306,7 @@ void TForm1::whenPanesStarted(std::function<void()> step)
 
 void TForm1::FormCreate()
 {
-    ApplicationHelpFile = HelpFilePath(QDir::currentPath());
+    ApplicationHelpFile = HelpFilePath(m_startFolder);
 
     titre1->setText(QStringLiteral("Vortan V1.0 par"));
     titre1->adjustSize();
@@ -294,27 +321,62 @@ void TForm1::FormCreate()
     hints.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(hints);
 
-    // Last: a tune that cannot be opened is reported by whoever runs this creation handler, and
-    // start-up goes on without music. The synthesizer loads once the window has shown.
-    m_music->open();
+    // Last: the tune is looked for in the start folder on a thread, since that folder may not
+    // answer; the installed one serves when it is not there, or has not answered in time. A tune
+    // that cannot be opened is reported then, and the program goes on without music. The
+    // synthesizer loads once the window has shown.
+    auto opened = std::make_shared<bool>(false);
+    const auto openTune = [this, opened](const QString& tune) {
+        if (std::exchange(*opened, true))
+            return;
+        m_tuneLookedUp = true;
+        try {
+            m_music->open(tune);
+        } catch (const platform::MusicError& error) {
+            platform::Boxes().applicationError(QString::fromUtf8(error.what()));
+            return;
+        }
+        if (m_settled)
+            m_music->startLoading();
+    };
+    const QString tune = QStringLiteral("Vortan.mid");
+    platform::RunLater(
+        this, [tune] { return WithInstalledFallback(tune, tune); }, openTune);
+    QTimer::singleShot(platform::FolderTimeLimit, this,
+                       [openTune, tune] { openTune(InstalledDataFolder() + QLatin1Char('/') + tune); });
 }
 
 void TForm1::FormShow()
 {
-    const platform::SharedListings panes; // two panes on one folder read it once
-    try {
-        // The first showing follows the panes' start at once: what they read then is still there.
-        if (!std::exchange(m_panesJustRead, false)) {
-            Listesource->reread();
-            Listedestin->reread();
-        }
+    // The first showing comes before the panes' start, which reads the folders. Later ones read
+    // the file lists again (two panes on one folder share the reading); meanwhile the panes hold the
+    // keys typed at them. A medium gone while the window was hidden is reported once the folder
+    // has answered, and the rest of the steps are skipped.
+    const auto rest = [this] {
         if (filedestin->text().isEmpty()) {
             Timer1->start();
         }
-    } catch (const platform::DirectoryError& error) {
-        // A medium gone while the window was hidden: the rest of the steps are skipped.
-        platform::Boxes().applicationError(QString::fromUtf8(error.what()));
+    };
+    if (std::exchange(m_panesJustRead, false)) {
+        rest();
+        return;
     }
+    m_panesGate->hold();
+    auto left = std::make_shared<int>(2);
+    auto failure = std::make_shared<QString>();
+    const auto reread = [this, left, failure, rest](const platform::Entered& entered) {
+        if (!entered.ok() && !entered.replaced && failure->isEmpty())
+            *failure = entered.failure;
+        if (--*left > 0)
+            return;
+        if (failure->isEmpty())
+            rest();
+        m_panesGate->release();
+        if (!failure->isEmpty())
+            platform::Boxes().applicationError(*failure);
+    };
+    Listesource->reread(reread);
+    Listedestin->reread(reread);
 }
 
 void TForm1::drivesourceChange()
@@ -329,12 +391,12 @@ void TForm1::DrivedestinChange()
 
 void TForm1::DirectorysourceChange()
 {
-    Listesource->setDirectory(Directorysource->directory());
+    Listesource->showFiles(Directorysource->directory(), Directorysource->files());
 }
 
 void TForm1::DirectorydestinChange()
 {
-    Listedestin->setDirectory(Directorydestin->directory());
+    Listedestin->showFiles(Directorydestin->directory(), Directorydestin->files());
     filedestin->setText(WithSeparator(Directorydestin->directory()));
 }
 
@@ -479,27 +541,29 @@ void TForm1::hideEvent(QHideEvent* event)
 void TForm1::chooseSourceFile(const QString& path)
 {
     const QFileInfo file(path);
-    if (!EnterFolderOf(file, drivesource, Directorysource) || file.isDir()) {
-        return;
-    }
-    Listesource->finishFilling();
-    const QList<QListWidgetItem*> listed = Listesource->findItems(file.fileName(), Qt::MatchExactly);
-    if (listed.isEmpty()) {
-        filesource->setText(file.absoluteFilePath());
-    } else {
-        Listesource->setCurrentItem(listed.front());
-    }
+    EnterFolderOf(file, drivesource, Directorysource, lastdrivesource, [this, file](bool entered) {
+        if (!entered || file.isDir())
+            return;
+        Listesource->finishFilling();
+        const QList<QListWidgetItem*> listed = Listesource->findItems(file.fileName(), Qt::MatchExactly);
+        if (listed.isEmpty()) {
+            filesource->setText(file.absoluteFilePath());
+        } else {
+            Listesource->setCurrentItem(listed.front());
+        }
+    });
 }
 
 void TForm1::chooseDestinationFile(const QString& path)
 {
     const QFileInfo file(path);
-    if (!EnterFolderOf(file, Drivedestin, Directorydestin)) {
-        return;
-    }
-    Timer1->stop(); // the name set here must not give way to the folder alone
-    filedestin->setText(file.isDir() ? WithSeparator(Directorydestin->directory())
-                                     : WithSeparator(Directorydestin->directory()) + file.fileName());
+    EnterFolderOf(file, Drivedestin, Directorydestin, lastdrivedestin, [this, file](bool entered) {
+        if (!entered)
+            return;
+        Timer1->stop(); // the name set here must not give way to the folder alone
+        filedestin->setText(file.isDir() ? WithSeparator(Directorydestin->directory())
+                                         : WithSeparator(Directorydestin->directory()) + file.fileName());
+    });
 }
 
 // The pane a drag is over: the path field `field` when it is one, else the pane at `at`.

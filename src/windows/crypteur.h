@@ -17,6 +17,8 @@
 
 namespace vortan {
 
+class PaneInputGate;
+
 // The main window: the Source and Destination panes, whose path fields feed every file job, and
 // the commands that open the dialogs and the about box.
 class TForm1 : public QMainWindow, public Ui::TForm1
@@ -24,14 +26,9 @@ class TForm1 : public QMainWindow, public Ui::TForm1
     Q_OBJECT
 
 public:
-    // When the panes read the start folder: during the window's creation, or once the reading that
-    // start-up began has ended (the window may show before), when one is under way.
-    enum class PanesStart
-    {
-        Now,
-        WhenRead,
-    };
-    explicit TForm1(QWidget* parent = nullptr, PanesStart panesStart = PanesStart::Now);
+    // The panes open on `startFolder` (empty: the current directory) once it has answered: the
+    // window may show before, and keys typed at the panes meanwhile wait for them.
+    explicit TForm1(QWidget* parent = nullptr, const QString& startFolder = {});
 
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
@@ -61,6 +58,7 @@ public:
     QString lastdrivedestin;
 
     BackgroundMusic& music() { return *m_music; }
+    const BackgroundMusic& music() const { return *m_music; }
 
     // As if picked by hand in the Source pane: its volume, its folder, then the file in the list.
     // A folder that cannot be entered leaves the pane as it is; a file the list does not show (a
@@ -71,6 +69,8 @@ public:
     void chooseDestinationFile(const QString& path);
     // Runs `step` once the panes show the start folder: at once, or when they come to.
     void whenPanesStarted(std::function<void()> step);
+    // Whether the panes show the start folder and the tune has been looked up (found or not).
+    bool startedUp() const { return m_panesStarted && m_tuneLookedUp; }
 
 signals:
     // Once, a tenth of a second after the window's first paint (or after a second from its first
@@ -89,10 +89,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void StartPanes();
-    // StartPanes() once the start-up reading has ended, or has taken FolderTimeLimit: reporting
-    // nothing, as at creation; then what waited for the panes.
-    void startPanesWhenRead();
+    // Starts the panes on the `attempt`th of the start folder, the home folder and the root;
+    // `failure` is the first earlier attempt's.
+    void StartPanes(int attempt, const QString& failure);
     enum class Pane
     {
         None,
@@ -113,9 +112,14 @@ private:
 
     std::unique_ptr<BackgroundMusic> m_music;
     bool m_settling = false;
+    bool m_settled = false;
+    bool m_tuneLookedUp = false;
     bool m_panesJustRead = true; // until the first showing: the panes hold what they read at start
-    // Until the panes have read the start folder: drops the user's input to them.
-    QObject* m_panesGate = nullptr;
+    QString m_startFolder;
+    // While the panes read the folders they are to show: holds the user's keys to them, drops the
+    // rest of the input.
+    PaneInputGate* m_panesGate = nullptr;
+    bool m_panesStarted = false;
     std::vector<std::function<void()>> m_afterPanes;
     // Where the window stood when it was last hidden; set until it is back on the screen.
     std::optional<QPoint> m_returnTo;

@@ -39,8 +39,10 @@ bool HelpWindowShown()
 
 void Report()
 {
-    // The tune loads after the window shows; its outcome (open, or a box) comes through the event loop.
-    if (vortan::Form1->music().loading()) {
+    // The panes, the tune's lookup and its loading end after the window shows; their outcomes
+    // (folders shown, the tune open, or a box) come through the event loop.
+    const vortan::TForm1& form = *vortan::Form1;
+    if (!form.startedUp() || form.music().loading() || form.Directorysource->reading() || form.Listesource->reading()) {
         QTimer::singleShot(10, &Report);
         return;
     }

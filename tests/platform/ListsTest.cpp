@@ -16,19 +16,22 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <random>
 #include <unistd.h>
 
-using vortan::platform::DirectoryError;
 using vortan::platform::DirectoryListBox;
 using vortan::platform::DriveComboBox;
+using vortan::platform::Entered;
 using vortan::platform::FileListBox;
-using vortan::platform::FolderNotAnswering;
 using vortan::platform::FolderTimeLimit;
 using vortan::platform::Volume;
+using vortan::platform::WhenEntered;
 
 namespace {
 
@@ -58,6 +61,32 @@ void DoubleClick(QListWidget& list, QListWidgetItem* item)
 void Click(QListWidget& list, QListWidgetItem* item)
 {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+}
+
+// Runs a list's request and waits for its end: the French reason it was refused, empty when the
+// folder is shown.
+template <typename Request> QString Awaited(Request request)
+{
+    std::optional<Entered> result;
+    request([&result](const Entered& entered) { result = entered; });
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
+        return QStringLiteral("(no answer)");
+    return result->failure;
+}
+
+QString SetDrive(DirectoryListBox& box, const QString& root)
+{
+    return Awaited([&](WhenEntered done) { box.setDrive(root, std::move(done)); });
+}
+
+QString SetDirectory(DirectoryListBox& box, const QString& path)
+{
+    return Awaited([&](WhenEntered done) { box.setDirectory(path, std::move(done)); });
+}
+
+QString SetDirectory(FileListBox& box, const QString& path)
+{
+    return Awaited([&](WhenEntered done) { box.setDirectory(path, std::move(done)); });
 }
 
 // Records the application's error boxes instead of showing them.
@@ -121,7 +150,7 @@ private slots:
     void userDriveChange();
     void firstShowReportsOnce();
     void heldIconsKeepTheirRoomUntilReleased();
-    void longStartFolderIsReadOnceTheWindowLetsIt();
+    void keysWaitForTheFolderAskedFor();
 
 private:
     QString vol1(const QString& relative = QString()) const { return under(m_vol1, relative); }
@@ -202,8 +231,8 @@ void ListsTest::directoryListEntries()
     QFETCH(int, currentRow);
 
     DirectoryListBox box;
-    box.setDrive(vol1());
-    box.setDirectory(vol1(directory));
+    QCOMPARE(SetDrive(box, vol1()), QString());
+    QCOMPARE(SetDirectory(box, vol1(directory)), QString());
     for (QString& entry : entries)
         entry = resolve(entry);
     QCOMPARE(Texts(box), entries);
@@ -243,8 +272,8 @@ void ListsTest::openingAnEntry()
     QFETCH(int, changes);
 
     DirectoryListBox box;
-    box.setDrive(vol1());
-    box.setDirectory(vol1(start));
+    QCOMPARE(SetDrive(box, vol1()), QString());
+    QCOMPARE(SetDirectory(box, vol1(start)), QString());
     box.resize(300, 300);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -258,6 +287,7 @@ void ListsTest::openingAnEntry()
     } else {
         DoubleClick(box, item);
     }
+    QTRY_VERIFY(!box.reading());
     QCOMPARE(spy.count(), changes);
     QCOMPARE(box.directory(), vol1(entered));
     QCOMPARE(QDir::currentPath(), vol1(entered));
@@ -266,14 +296,14 @@ void ListsTest::openingAnEntry()
 void ListsTest::enteringTheShownDirectoryDoesNothing()
 {
     DirectoryListBox box;
-    box.setDrive(vol1());
-    box.setDirectory(vol1("a"));
+    QCOMPARE(SetDrive(box, vol1()), QString());
+    QCOMPARE(SetDirectory(box, vol1("a")), QString());
     QSignalSpy spy(&box, &DirectoryListBox::changed);
     for (const QString& same : {vol1("a"), vol1("a/"), vol1("a/b/.."), vol1("./a")})
-        box.setDirectory(same);
+        QCOMPARE(SetDirectory(box, same), QString());
     QCOMPARE(spy.count(), 0);
 
-    box.setDirectory(vol1("a/b"));
+    QCOMPARE(SetDirectory(box, vol1("a/b")), QString());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(QDir::currentPath(), vol1("a/b"));
 }
@@ -282,27 +312,27 @@ void ListsTest::driveRemembersItsLastDirectory()
 {
     DirectoryListBox box;
     QSignalSpy spy(&box, &DirectoryListBox::changed);
-    box.setDrive(vol1());
+    QCOMPARE(SetDrive(box, vol1()), QString());
     QCOMPARE(box.directory(), vol1());
-    box.setDirectory(vol1("a/b"));
+    QCOMPARE(SetDirectory(box, vol1("a/b")), QString());
     QCOMPARE(spy.count(), 2);
 
-    box.setDrive(vol2()); // its root the first time
+    QCOMPARE(SetDrive(box, vol2()), QString()); // its root the first time
     QCOMPARE(box.drive(), vol2());
     QCOMPARE(box.directory(), vol2());
     QCOMPARE(QDir::currentPath(), vol2());
-    box.setDirectory(vol2("d"));
+    QCOMPARE(SetDirectory(box, vol2("d")), QString());
     QCOMPARE(spy.count(), 4);
 
-    box.setDrive(vol1());
+    QCOMPARE(SetDrive(box, vol1()), QString());
     QCOMPARE(box.directory(), vol1("a/b"));
     QCOMPARE(QDir::currentPath(), vol1("a/b"));
     QCOMPARE(Texts(box), (QStringList{vol1(), "a", "b"}));
     QCOMPARE(spy.count(), 5);
 
-    box.setDrive(vol1()); // the drive shown: nothing
+    QCOMPARE(SetDrive(box, vol1()), QString()); // the drive shown: nothing
     QCOMPARE(spy.count(), 5);
-    box.setDrive(vol2());
+    QCOMPARE(SetDrive(box, vol2()), QString());
     QCOMPARE(box.directory(), vol2("d"));
     QCOMPARE(spy.count(), 6);
 }
@@ -324,8 +354,8 @@ void ListsTest::unenterableDirectoryChangesNothing()
     QFETCH(bool, removeIt);
 
     DirectoryListBox box;
-    box.setDrive(vol1());
-    box.setDirectory(vol1("a"));
+    QCOMPARE(SetDrive(box, vol1()), QString());
+    QCOMPARE(SetDirectory(box, vol1("a")), QString());
     const QString path = target.isEmpty() ? QString() : vol1(target);
     if (removeIt) {
         QVERIFY(QDir().mkdir(path));
@@ -334,7 +364,7 @@ void ListsTest::unenterableDirectoryChangesNothing()
     const QStringList entries = Texts(box);
 
     QSignalSpy spy(&box, &DirectoryListBox::changed);
-    QVERIFY_THROWS_EXCEPTION(DirectoryError, box.setDirectory(path));
+    QVERIFY(!SetDirectory(box, path).isEmpty());
     QCOMPARE(spy.count(), 0);
     QCOMPARE(box.directory(), vol1("a"));
     QCOMPARE(box.drive(), vol1());
@@ -355,9 +385,9 @@ void ListsTest::unreachableDriveChangesNothing()
     QFETCH(bool, visited);
 
     DirectoryListBox box;
-    box.setDrive(vol1());
-    box.setDirectory(vol1("a/b"));
-    box.setDrive(vol2());
+    QCOMPARE(SetDrive(box, vol1()), QString());
+    QCOMPARE(SetDirectory(box, vol1("a/b")), QString());
+    QCOMPARE(SetDrive(box, vol2()), QString());
     QString drive = vol1();
     if (visited)
         QVERIFY(QDir().rmdir(vol1("a/b")));
@@ -366,7 +396,7 @@ void ListsTest::unreachableDriveChangesNothing()
     const QStringList entries = Texts(box);
 
     QSignalSpy spy(&box, &DirectoryListBox::changed);
-    QVERIFY_THROWS_EXCEPTION(DirectoryError, box.setDrive(drive));
+    QVERIFY(!SetDrive(box, drive).isEmpty());
     QCOMPARE(spy.count(), 0);
     QCOMPARE(box.drive(), vol2());
     QCOMPARE(box.directory(), vol2());
@@ -377,7 +407,7 @@ void ListsTest::unreachableDriveChangesNothing()
 void ListsTest::openingAVanishedEntryChangesNothing()
 {
     DirectoryListBox box;
-    box.setDrive(vol1());
+    QCOMPARE(SetDrive(box, vol1()), QString());
     box.resize(300, 300);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -388,6 +418,7 @@ void ListsTest::openingAVanishedEntryChangesNothing()
     RecordedBoxes boxes;
     QSignalSpy spy(&box, &DirectoryListBox::changed);
     DoubleClick(box, item); // no exception may leave the event handler
+    QTRY_VERIFY(!boxes.shown.isEmpty());
     QCOMPARE(spy.count(), 0);
     QCOMPARE(box.directory(), vol1());
     QCOMPARE(QDir::currentPath(), vol1());
@@ -395,8 +426,10 @@ void ListsTest::openingAVanishedEntryChangesNothing()
     QCOMPARE(boxes.shown, QStringList{QStringLiteral("stop: Le dossier « %1 » n'existe pas.").arg(vol1("C"))});
 }
 
-// A folder on a FUSE file system whose daemon is stopped: the lists wait a while, then give up
-// with their usual error and stay as they were, instead of freezing the window for good.
+// A folder on a FUSE file system whose daemon is stopped: the lists never wait for it. The event loop
+// goes on turning while they ask; after the time limit they give up with their usual error and stay
+// as they were. Asking again joins the reading still under way, and past a few stuck readings no
+// further thread is started.
 void ListsTest::folderThatDoesNotAnswerChangesNothing()
 {
     if (::access("/dev/fuse", R_OK | W_OK) != 0 || QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
@@ -404,6 +437,8 @@ void ListsTest::folderThatDoesNotAnswerChangesNothing()
     const QString mount = vol2(QStringLiteral("mnt"));
     QVERIFY(QDir().mkpath(mount));
     QVERIFY(QDir().mkpath(vol1(QStringLiteral("a/b/deep"))));
+    for (int i = 0; i < vortan::platform::MostStuckReadings + 1; ++i)
+        QVERIFY(QDir().mkpath(vol1(QStringLiteral("a/s%1").arg(i))));
     QProcess daemon;
     daemon.start(QStringLiteral("bindfs"), {QStringLiteral("-f"), vol1(QStringLiteral("a")), mount});
     QVERIFY(daemon.waitForStarted());
@@ -413,23 +448,58 @@ void ListsTest::folderThatDoesNotAnswerChangesNothing()
     QVERIFY(QDir::setCurrent(vol1()));
     DirectoryListBox directories;
     FileListBox files;
-    const int entries = directories.count();
+    QCOMPARE(SetDirectory(directories, vol1()), QString());
+    const QStringList entries = Texts(directories);
+    const int readingBefore = vortan::platform::FoldersBeingRead();
+
+    // The longest time the event loop goes without turning while the lists ask.
+    QElapsedTimer sinceTurn;
+    qint64 longestHold = 0;
+    QTimer beat;
+    beat.setInterval(5);
+    connect(&beat, &QTimer::timeout, [&] { longestHold = std::max(longestHold, sinceTurn.restart()); });
+    sinceTurn.start();
+    beat.start();
+
+    std::optional<Entered> directoryAnswer;
+    std::optional<Entered> fileAnswer;
+    std::optional<Entered> sameFolderAnswer;
     QElapsedTimer timer;
     timer.start();
-    try {
-        directories.setDirectory(mount + QStringLiteral("/b/deep"));
-        QFAIL("entered a folder that does not answer");
-    } catch (const FolderNotAnswering& error) {
-        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("ne répond pas")), error.what());
-    }
-    QVERIFY_THROWS_EXCEPTION(FolderNotAnswering, files.setDirectory(mount + QStringLiteral("/b")));
-    QVERIFY(timer.elapsed() < 4 * FolderTimeLimit.count());
+    directories.setDirectory(mount + QStringLiteral("/b/deep"), [&](const Entered& e) { directoryAnswer = e; });
+    files.setDirectory(mount + QStringLiteral("/b"), [&](const Entered& e) { fileAnswer = e; });
+    FileListBox second;
+    second.setDirectory(mount + QStringLiteral("/b"), [&](const Entered& e) { sameFolderAnswer = e; });
+    QCOMPARE(vortan::platform::FoldersBeingRead(), readingBefore + 2); // one reading per folder
+    QVERIFY(directories.reading());
+    QTRY_VERIFY_WITH_TIMEOUT(directoryAnswer && fileAnswer && sameFolderAnswer, 4 * FolderTimeLimit.count());
+    QVERIFY2(timer.elapsed() >= FolderTimeLimit.count() - 50, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(directoryAnswer->notAnswering && directoryAnswer->failure.contains(QStringLiteral("ne répond pas")),
+             qPrintable(directoryAnswer->failure));
+    QVERIFY(fileAnswer->notAnswering);
+    QVERIFY(sameFolderAnswer->notAnswering);
     QCOMPARE(directories.directory(), vol1());
-    QCOMPARE(directories.count(), entries);
+    QCOMPARE(Texts(directories), entries);
     QCOMPARE(QDir::currentPath(), vol1());
+
+    // Asked again, the folder joins its reading, still stuck.
+    QCOMPARE(SetDirectory(files, mount + QStringLiteral("/b")).contains(QStringLiteral("ne répond pas")), true);
+    QCOMPARE(vortan::platform::FoldersBeingRead(), readingBefore + 2);
+    // More stuck folders: past the cap, a new one is refused at once, with no thread for it.
+    for (int i = 0; vortan::platform::StuckReadings() < vortan::platform::MostStuckReadings; ++i)
+        QVERIFY(SetDirectory(files, mount + QStringLiteral("/s%1").arg(i)).contains(QStringLiteral("ne répond pas")));
+    const int readingAtCap = vortan::platform::FoldersBeingRead();
+    timer.restart();
+    QVERIFY(SetDirectory(files, mount + QStringLiteral("/s%1").arg(vortan::platform::MostStuckReadings))
+                .contains(QStringLiteral("ne répond pas")));
+    QVERIFY(timer.elapsed() < FolderTimeLimit.count() / 2);
+    QCOMPARE(vortan::platform::FoldersBeingRead(), readingAtCap);
+    beat.stop();
+    QVERIFY2(longestHold < 100, qPrintable(QString::number(longestHold)));
 
     // Going on, the daemon first answers the readings still waiting; the mount is busy until then.
     ::kill(static_cast<pid_t>(daemon.processId()), SIGCONT);
+    QTRY_COMPARE_WITH_TIMEOUT(vortan::platform::StuckReadings(), 0, 10000);
     const auto mounted = [&mount] { return QFileInfo(mount).exists() && QStorageInfo(mount).rootPath() == mount; };
     QTRY_VERIFY_WITH_TIMEOUT(
         !mounted() || QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount}) == 0, 10000);
@@ -485,7 +555,7 @@ void ListsTest::fileListShowsOrdinaryFiles()
 {
     FileListBox box;
     QSignalSpy spy(&box, &FileListBox::changed);
-    box.setDirectory(vol1());
+    QCOMPARE(SetDirectory(box, vol1()), QString());
     QCOMPARE(spy.count(), 1);
     // Names without a dot included, case ignored in the order, no directories, no hidden files.
     QCOMPARE(Texts(box), (QStringList{"noext", "x.txt", "Y.dat"}));
@@ -519,7 +589,7 @@ void ListsTest::fileNameFollowsSelection()
     QFETCH(QString, fileName);
 
     FileListBox box;
-    box.setDirectory(vol1() + directory);
+    QCOMPARE(SetDirectory(box, vol1() + directory), QString());
     QSignalSpy spy(&box, &FileListBox::changed);
     QListWidgetItem* item = Entry(box, file);
     QVERIFY(item != nullptr);
@@ -535,7 +605,7 @@ void ListsTest::fileNameFollowsSelection()
 void ListsTest::selectionMovesReport()
 {
     FileListBox box;
-    box.setDirectory(vol1());
+    QCOMPARE(SetDirectory(box, vol1()), QString());
     box.resize(300, 300);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -557,7 +627,7 @@ void ListsTest::selectionMovesReport()
 void ListsTest::rereadReports()
 {
     FileListBox box;
-    box.setDirectory(vol1());
+    QCOMPARE(SetDirectory(box, vol1()), QString());
     box.setCurrentItem(Entry(box, QStringLiteral("x.txt")));
     QFile added(vol1("added.bin"));
     QVERIFY(added.open(QIODevice::WriteOnly));
@@ -565,7 +635,7 @@ void ListsTest::rereadReports()
     QVERIFY(QDir::setCurrent(vol2()));
 
     QSignalSpy spy(&box, &FileListBox::changed);
-    box.reread();
+    QCOMPARE(Awaited([&](WhenEntered done) { box.reread(std::move(done)); }), QString());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(Texts(box), (QStringList{"added.bin", "noext", "x.txt", "Y.dat"}));
     QCOMPARE(box.fileName(), QString());
@@ -588,7 +658,7 @@ void ListsTest::unreadableDirectoryKeepsFiles()
     QFETCH(bool, removeIt);
 
     FileListBox box;
-    box.setDirectory(vol1());
+    QCOMPARE(SetDirectory(box, vol1()), QString());
     box.setCurrentItem(Entry(box, QStringLiteral("x.txt")));
     if (removeIt) {
         QVERIFY(QDir().mkdir(vol1(target)));
@@ -597,7 +667,7 @@ void ListsTest::unreadableDirectoryKeepsFiles()
     const QStringList entries = Texts(box);
 
     QSignalSpy spy(&box, &FileListBox::changed);
-    QVERIFY_THROWS_EXCEPTION(DirectoryError, box.setDirectory(vol1(target)));
+    QVERIFY(!SetDirectory(box, vol1(target)).isEmpty());
     QCOMPARE(spy.count(), 0);
     QCOMPARE(Texts(box), entries);
     QCOMPARE(box.directory(), vol1());
@@ -707,35 +777,43 @@ void ListsTest::firstShowReportsOnce()
     QCOMPARE(spy.count(), 1);
 }
 
-// The start folder is read whole at once when it is of a usual length. A longer one is read on
-// only once the window, having painted, lets it, or asks for it.
-void ListsTest::longStartFolderIsReadOnceTheWindowLetsIt()
+// Keys typed at a list before it shows the folder asked for reach it, in order, once it does; a list
+// still filling answers End and typed letters as if it were full.
+void ListsTest::keysWaitForTheFolderAskedFor()
 {
-    using vortan::platform::LetStartReadingFinish;
-    using vortan::platform::ListFolder;
-    using vortan::platform::StartReading;
-    using vortan::platform::StillReading;
-    const QString usual = vol1("a");
-    const QString longer = vol2("d");
+    const QString many = vol2("d");
     for (int i = 0; i < 5000; ++i)
-        QVERIFY(QFile(longer + QStringLiteral("/fichier-%1").arg(i)).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(many + QStringLiteral("/fichier-%1").arg(i, 4, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly));
+    QVERIFY(QFile(many + QStringLiteral("/zèbre.txt")).open(QIODevice::WriteOnly));
+    FileListBox files;
+    files.resize(200, 120);
+    files.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&files));
+    files.setDirectory(many);
+    QVERIFY(files.reading());
+    QTest::keyClick(&files, Qt::Key_Down); // before the folder has answered: the first file
+    QTest::keyClick(&files, Qt::Key_End);
+    QTRY_VERIFY(!files.reading());
+    QCOMPARE(files.currentItem() ? files.currentItem()->text() : QString(), QStringLiteral("zèbre.txt"));
 
-    StartReading(usual);
-    QTRY_VERIFY(!StillReading(usual));
+    // Read again: the list fills in turns as the event loop turns, but a key looks at the whole of it.
+    bool typed = false;
+    files.setDirectory(many, [&](const Entered&) {
+        typed = files.count() < 5001;
+        QTest::keyClicks(&files, QStringLiteral("z"));
+    });
+    QTRY_VERIFY(typed);
+    QCOMPARE(files.currentItem() ? files.currentItem()->text() : QString(), QStringLiteral("zèbre.txt"));
 
-    StartReading(longer);
-    QTest::qWait(200);
-    QVERIFY(StillReading(longer));
-    LetStartReadingFinish();
-    QTRY_VERIFY(!StillReading(longer));
-    QCOMPARE(ListFolder(longer).files.size(), 5000);
-
-    // Asked for by the panes before the window lets it: read on at once, not after the wait.
-    StartReading(longer);
-    QElapsedTimer asked;
-    asked.start();
-    QCOMPARE(ListFolder(longer).files.size(), 5000);
-    QVERIFY2(asked.elapsed() < 900, qPrintable(QString::number(asked.elapsed())));
+    DirectoryListBox directories;
+    directories.resize(200, 120);
+    directories.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&directories));
+    directories.setDirectory(vol1());
+    QTest::keyClick(&directories, Qt::Key_End); // the last subdirectory, "C"
+    QTest::keyClick(&directories, Qt::Key_Return);
+    QTRY_COMPARE(directories.directory(), vol1("C"));
+    QVERIFY(!directories.reading());
 }
 
 QTEST_MAIN(ListsTest)
@@ -768,9 +846,9 @@ void ListsTest::heldIconsKeepTheirRoomUntilReleased()
     auto release = qScopeGuard([] { vortan::platform::ReleasePaneIcons(); });
     const std::unique_ptr<DriveComboBox> drives = makeDriveBox();
     DirectoryListBox directories;
-    directories.startAt(vol1("a"));
+    QCOMPARE(Awaited([&](WhenEntered done) { directories.startAt(vol1("a"), std::move(done)); }), QString());
     FileListBox files;
-    files.setDirectory(vol1("a"));
+    QCOMPARE(SetDirectory(files, vol1("a")), QString());
     files.resize(200, 60);
     QVERIFY(directories.count() >= 2);
     QVERIFY(files.count() >= 1);

@@ -16,7 +16,8 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 found=
 for _ in $(seq 300); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"  *VORTAN'; then
+    # By the window's class, which is ASCII: its title is printed only in the caller's locale.
+    if xwininfo -root -tree 2>/dev/null | grep -qi '("vortan" "vortan")'; then
         found=1
         break
     fi

@@ -116,6 +116,7 @@ private:
 
     void choosePaths(const QString& source, const QString& destination)
     {
+        QVERIFY(test::WaitForPanes());
         const QList<QListWidgetItem*> found = Form1->Listesource->findItems(source, Qt::MatchExactly);
         QVERIFY2(found.size() == 1, qPrintable(source));
         Form1->Listesource->setCurrentItem(found.first());

@@ -107,6 +107,7 @@ private slots:
         // Both panes back on the work folder, nothing chosen.
         Form1->chooseSourceFile(m_work.path());
         Form1->chooseDestinationFile(m_work.path());
+        QVERIFY(vortan::test::WaitForPanes());
         Form1->filesource->clear();
         const QString destinationBefore = Form1->filedestin->text();
         m_boxes->shown.clear();
@@ -116,6 +117,7 @@ private slots:
             urls << (name.contains(QLatin1String("://")) ? QUrl(name) : QUrl::fromLocalFile(path(name)));
         const auto [target, at] = Target(where);
         QCOMPARE(Drop(target, at, urls), taken);
+        QVERIFY(vortan::test::WaitForPanes());
 
         QCOMPARE(Form1->filesource->text(), source.isEmpty() ? QString() : path(source));
         QCOMPARE(Form1->filedestin->text(), destination.isEmpty() ? destinationBefore : path(destination));

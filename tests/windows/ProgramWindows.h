@@ -16,7 +16,14 @@ namespace vortan::test {
 class ProgramWindows
 {
 public:
-    ProgramWindows() { CreateWindows(); }
+    // Waits for the start-up work the windows do in the background: the panes' start folder and
+    // the tune's lookup.
+    ProgramWindows()
+    {
+        CreateWindows();
+        if (!QTest::qWaitFor([] { return Form1->startedUp(); }, 10000))
+            qWarning("the main window did not start up in time");
+    }
     ~ProgramWindows() { DestroyWindows(); }
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
@@ -30,5 +37,17 @@ public:
 
     ScriptedBoxes boxes;
 };
+
+// Waits until no pane of the main window is reading a folder: the panes read on threads, and show
+// what they read through the event loop. False when they are still reading after a while.
+inline bool WaitForPanes()
+{
+    return QTest::qWaitFor(
+        [] {
+            return !Form1->Directorysource->reading() && !Form1->Directorydestin->reading() &&
+                   !Form1->Listesource->reading() && !Form1->Listedestin->reading();
+        },
+        10000);
+}
 
 } // namespace vortan::test

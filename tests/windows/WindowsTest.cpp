@@ -81,6 +81,7 @@ private:
 
     void selectSource(const QString& name)
     {
+        QVERIFY(test::WaitForPanes());
         const QList<QListWidgetItem*> found = Form1->Listesource->findItems(name, Qt::MatchExactly);
         QVERIFY2(found.size() == 1, qPrintable(name));
         Form1->Listesource->setCurrentItem(found.first());
@@ -300,7 +301,8 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QVERIFY(Form1->isVisible());
         QVERIFY(!avance->isVisible());
-        QCOMPARE(Form1->filesource->text(), QString()); // every showing of the main window empties it
+        QVERIFY(test::WaitForPanes());                  // every showing of the main window reads the lists again
+        QCOMPARE(Form1->filesource->text(), QString()); // and so empties it
 
         // The scrambled file holds exactly the documented bytes.
         std::vector<std::uint8_t> body = Bytes(ReadAll(path(scrambled)));
@@ -435,6 +437,7 @@ private slots:
         Form1->filedestin->setText(path("typed.name"));
         open(Form4, Form1->Crypters, {});
         Form4->bQuitterClick();
+        QVERIFY(test::WaitForPanes());
         QCOMPARE(Form1->filesource->text(), QString());
         QTRY_COMPARE(Form1->filedestin->text(), m_work.path() + QLatin1Char('/'));
     }
@@ -459,11 +462,12 @@ private slots:
                                              {QStringLiteral("absent"), QStringLiteral("/nonexistent-vortan-volume")}};
         });
         Form1->drivesource->setDrive(root);
-        QCOMPARE(Form1->lastdrivesource, root);
+        QTRY_COMPARE(Form1->lastdrivesource, root);
         const QString directory = Form1->Directorysource->directory();
         const QString file = Form1->filesource->text();
 
         Form1->drivesource->setDrive(QStringLiteral("/nonexistent-vortan-volume"));
+        QTRY_VERIFY(!Form1->Directorysource->reading());
         QCOMPARE(Form1->drivesource->drive(), root);
         QCOMPARE(Form1->Directorysource->directory(), directory);
         QCOMPARE(Form1->filesource->text(), file);
@@ -503,11 +507,10 @@ private slots:
         QCOMPARE(m_boxes->shown.size(), 1);
     }
 
-    // Started as the program starts, in a folder whose reading has not ended (a FUSE file system
-    // whose daemon is stopped a moment): the window is made without waiting for it, input to the
-    // panes is dropped meanwhile, and the panes fill, quietly, once the reading ends; what waited
-    // for them runs then.
-    void panesFillOnceTheStartReadingEnds()
+    // Started in a folder that does not answer at once (a FUSE file system whose daemon is stopped
+    // a moment): the window is made without waiting for it, keys typed at the panes meanwhile wait
+    // for them, and the panes fill, quietly, once the folder answers; what waited for them runs then.
+    void panesFillOnceTheStartFolderAnswers()
     {
         if (::access("/dev/fuse", R_OK | W_OK) != 0 ||
             QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
@@ -533,10 +536,9 @@ private slots:
         });
         QVERIFY(QDir::setCurrent(start));
         ::kill(static_cast<pid_t>(daemon.processId()), SIGSTOP);
-        platform::StartReading(start);
         m_boxes->shown.clear();
 
-        TForm1 window(nullptr, TForm1::PanesStart::WhenRead);
+        TForm1 window(nullptr, start);
         QStringList order;
         window.whenPanesStarted([&] { order << window.Listesource->item(0)->text(); });
         QCOMPARE(window.Listesource->count(), 0);
@@ -544,6 +546,7 @@ private slots:
         const int row = window.Directorysource->currentRow();
         QTest::keyClick(window.Directorysource, Qt::Key_Up);
         QCOMPARE(window.Directorysource->currentRow(), row);
+        QTest::qWait(100);
         QVERIFY(order.isEmpty());
 
         ::kill(static_cast<pid_t>(daemon.processId()), SIGCONT);
@@ -553,8 +556,7 @@ private slots:
         QCOMPARE(window.Directorysource->item(window.Directorysource->count() - 1)->text(), QStringLiteral("plus-bas"));
         QTRY_COMPARE(window.filedestin->text(), start + QLatin1Char('/'));
         QCOMPARE(m_boxes->shown, QStringList());
-        QTest::keyClick(window.Directorysource, Qt::Key_Up);
-        QCOMPARE(window.Directorysource->currentRow(), row - 1); // the panes take input again
+        QCOMPARE(window.Directorysource->currentRow(), row - 1); // the key typed meanwhile
     }
 
     void errorEscapingAHandlerIsReportedAndTheProgramGoesOn()

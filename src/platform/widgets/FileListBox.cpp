@@ -18,19 +18,12 @@ namespace vortan::platform {
 
 namespace {
 
-// Entries added before setDirectory returns (more than a list shows), then at each turn of the
+// Entries added at once when a folder is shown (more than a list shows), then at each turn of the
 // event loop.
 constexpr qsizetype FirstBatch = 500;
 constexpr qsizetype LaterBatch = 5000;
 
 using namespace directory_access;
-
-// The ordinary visible files of `path`. No name filter: "*.*" stands for every name here, those
-// without a dot too. Throws DirectoryError when it cannot be read.
-QStringList FilesOf(const QString& path)
-{
-    return ListFolder(path).files;
-}
 
 // Draws each file with the desktop's icon for its type, told by its name alone and made only for
 // the entries drawn: a folder of many files costs nothing per file, and no file is opened.
@@ -105,12 +98,11 @@ QString FileListBox::fileName() const
     return m_directory + separator + selected.front()->text();
 }
 
-void FileListBox::setDirectory(const QString& path)
+void FileListBox::showFiles(const QString& path, const QStringList& files)
 {
-    const QString target = Absolute(path);
-    const QStringList files = FilesOf(target);
-    MakeCurrent(target);
-
+    m_pending = 0;
+    TellReplaced(this, std::exchange(m_pendingDone, {}));
+    m_shown = true;
     {
         const QSignalBlocker blocker(this);
         m_filling.stop();
@@ -120,9 +112,54 @@ void FileListBox::setDirectory(const QString& path)
         addUnlisted(FirstBatch);
         setCurrentRow(-1);
     }
-    m_directory = target;
+    m_directory = Absolute(path);
     m_lastRow = -1;
     emit changed();
+    giveHeldKeys();
+}
+
+void FileListBox::setDirectory(const QString& path, WhenEntered done)
+{
+    const QString target = Absolute(path);
+    const std::uint64_t id = ++m_lastRequest;
+    m_pending = id;
+    TellReplaced(this, std::exchange(m_pendingDone, std::move(done)));
+    ReadFolderLater(target, this, [this, id, target](const FolderAnswer& answer) {
+        if (id != m_pending)
+            return; // replaced by a later request
+        m_pending = 0;
+        const WhenEntered finished = std::exchange(m_pendingDone, {});
+        Entered entered;
+        if (answer.outcome == FolderAnswer::Outcome::Listed)
+            entered.failure = EnterFolder(*answer.folder, target);
+        else
+            entered.failure = answer.failure();
+        entered.notAnswering = answer.outcome == FolderAnswer::Outcome::NotAnswering;
+        if (entered.ok())
+            showFiles(target, answer.listing.files);
+        if (finished)
+            finished(entered);
+        giveHeldKeys();
+    });
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (reading()) {
+        m_heldKeys.push_back(HeldCopy(*event));
+        return;
+    }
+    // End, Page Down and a typed letter look at the whole list, laid out: the view moves only
+    // among the rows it has laid out.
+    if (m_nextUnlisted != 0)
+        finishFilling();
+    executeDelayedItemsLayout();
+    QListWidget::keyPressEvent(event);
+}
+
+void FileListBox::giveHeldKeys()
+{
+    GiveHeldKeys(this, m_heldKeys, [this] { return reading(); });
 }
 
 void FileListBox::finishFilling()
@@ -148,9 +185,9 @@ void FileListBox::addUnlisted(qsizetype most)
     }
 }
 
-void FileListBox::reread()
+void FileListBox::reread(WhenEntered done)
 {
-    setDirectory(m_directory);
+    setDirectory(m_directory, std::move(done));
 }
 
 } // namespace vortan::platform

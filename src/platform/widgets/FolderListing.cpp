@@ -2,22 +2,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderListing.h"
 
-#include "DirectoryListBox.h"
-
 #include <QCollator>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -31,18 +31,7 @@ namespace vortan::platform {
 
 namespace {
 
-enum class Outcome
-{
-    Listed,
-    Missing,
-    Unreadable,
-};
-
-struct Reading
-{
-    Outcome outcome = Outcome::Listed;
-    FolderListing listing;
-};
+using Outcome = FolderAnswer::Outcome;
 
 // A folder's names of one kind as read, undecoded, one after the other.
 struct Names
@@ -195,29 +184,35 @@ Names NamesOf(const QList<QByteArray>& encoded)
 
 // The folder's entries by what they are; links are followed, special files, hidden entries
 // and broken links left out. Most file systems tell what an entry is without a look at it.
-// `pause`, when given, is called once the first `pauseAfter` entries are read.
-Reading ReadFolder(const QString& path, const std::function<void()>& pause = {}, std::size_t pauseAfter = 0)
+FolderAnswer ReadFolder(const QString& path)
 {
-    Reading reading;
+    FolderAnswer answer;
+    answer.path = path;
     const QByteArray encoded = QFile::encodeName(path);
     struct stat st
     {
     };
     if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        reading.outcome = Outcome::Missing;
-        return reading;
+        answer.outcome = Outcome::Missing;
+        return answer;
     }
-    DIR* folder = ::opendir(encoded.constData());
-    if (folder == nullptr) {
-        reading.outcome = Outcome::Unreadable;
-        return reading;
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        answer.outcome = Outcome::Unreadable;
+        return answer;
+    }
+    auto folder = std::make_shared<OpenFolder>(fd);
+    const int listed = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+        if (listed >= 0)
+            ::close(listed);
+        answer.outcome = Outcome::Unreadable;
+        return answer;
     }
     Names directories;
     Names files;
-    std::size_t entries = 0;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (pause && ++entries == pauseAfter)
-            pause();
+    while (const dirent* entry = ::readdir(entries)) {
         if (entry->d_name[0] == '.')
             continue;
         unsigned char type = entry->d_type;
@@ -225,7 +220,7 @@ Reading ReadFolder(const QString& path, const std::function<void()>& pause = {},
             struct stat target
             {
             };
-            if (::fstatat(::dirfd(folder), entry->d_name, &target, 0) != 0)
+            if (::fstatat(fd, entry->d_name, &target, 0) != 0)
                 continue;
             type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
         }
@@ -234,93 +229,179 @@ Reading ReadFolder(const QString& path, const std::function<void()>& pause = {},
         else if (type == DT_REG)
             files.add(entry->d_name);
     }
-    ::closedir(folder);
-    reading.listing.directories = Sorted(directories);
-    reading.listing.files = Sorted(files);
-    return reading;
+    ::closedir(entries);
+    answer.listing.directories = Sorted(directories);
+    answer.listing.files = Sorted(files);
+    answer.folder = std::move(folder);
+    return answer;
 }
 
-// What the reading thread and the window share; whoever lets go last frees it.
-struct Handover
+// Who waits for a reading: called once, on the interface thread.
+struct Waiter
 {
-    std::mutex mutex;
-    std::condition_variable done; // the reading has ended, or may go on
-    std::optional<Reading> reading;
-    bool held = false; // a long reading waits, past its first entries, until this is lifted
-
-    void lift()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            held = false;
-        }
-        done.notify_all();
-    }
+    QPointer<const QObject> context;
+    std::function<void(const FolderAnswer&)> answer;
+    std::uint64_t id = 0;
 };
 
-// How many entries of the start folder are read before the window shows: a usual folder whole,
-// so that the window shows it from its first paint, in a few milliseconds at most.
-constexpr std::size_t StartBurst = 4096;
-// How long the rest of a longer start folder waits at most for the window to have painted.
-constexpr std::chrono::seconds MostHeld{1};
-
-// Starts reading `path` on a thread of its own; nothing when no thread can be had. A `held`
-// reading waits, past its first StartBurst entries, until the handover is lifted (or MostHeld has
-// passed).
-std::shared_ptr<Handover> Launch(const QString& path, bool held = false)
+// One folder being read. The reading thread hands its answer to the interface thread through
+// `post`, which holds the receiver while it lives.
+struct Reading
 {
-    auto handover = std::make_shared<Handover>();
-    handover->held = held;
-    try {
-        // Detached: a thread stuck in a file system that does not answer can be neither joined
-        // nor stopped, and must not hold the window. It ends with the process at the latest.
-        std::thread([handover, path] {
-            // The window does not wait for the start folder's reading, but a folder of tens of
-            // thousands of names read alongside would slow its making and drawing all the same,
-            // even at a lower priority: the processor, the display server and the window manager
-            // are busy then (measured on two cores). Past a usual folder's length, the reading
-            // goes on once the window has painted.
-            const auto wait = [&handover] {
-                std::unique_lock<std::mutex> lock(handover->mutex);
-                handover->done.wait_for(lock, MostHeld, [&handover] { return !handover->held; });
-            };
-            Reading reading = ReadFolder(path, wait, StartBurst); // a reading not held goes on at once
-            {
-                const std::lock_guard<std::mutex> lock(handover->mutex);
-                handover->reading = std::move(reading);
-            }
-            handover->done.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return nullptr;
+    std::vector<Waiter> waiters;
+    bool stuck = false; // past a waiter's time limit, still reading
+};
+
+class Readings;
+
+// What reading threads may still reach once the program is ending: the receiver of their answers,
+// cleared when it goes.
+struct Mailbox
+{
+    std::mutex mutex;
+    Readings* receiver = nullptr;
+};
+
+class Readings : public QObject
+{
+public:
+    Readings() : m_mailbox(std::make_shared<Mailbox>()) { m_mailbox->receiver = this; }
+    ~Readings() override
+    {
+        const std::lock_guard<std::mutex> lock(m_mailbox->mutex);
+        m_mailbox->receiver = nullptr;
     }
-    return handover;
-}
 
-// A reading started at start-up, for the first ListFolder of its folder; interface thread only.
-QString g_startedPath;
-std::shared_ptr<Handover> g_started;
+    void request(const QString& path, const QObject* context, std::function<void(const FolderAnswer&)> answer,
+                 std::chrono::milliseconds limit)
+    {
+        const std::uint64_t id = ++m_lastId;
+        auto reading = m_readings.find(path);
+        if (reading == m_readings.end()) {
+            if (m_stuck >= MostStuckReadings || !launch(path)) {
+                answerLater(path, Outcome::NotAnswering, context, std::move(answer));
+                return;
+            }
+            reading = m_readings.emplace(path, Reading{}).first;
+        }
+        reading->second.waiters.push_back(Waiter{context, std::move(answer), id});
+        QTimer::singleShot(limit, Qt::PreciseTimer, this, [this, path, id] { giveUp(path, id); });
+    }
 
-Reading ReadWithin(const QString& path, std::chrono::milliseconds limit)
+    int reading() const { return static_cast<int>(m_readings.size()); }
+    int stuck() const { return m_stuck; }
+
+private:
+    // Detached: a thread stuck in a file system that does not answer can be neither joined nor
+    // stopped, and must not hold the window. It ends with the process at the latest.
+    bool launch(const QString& path)
+    {
+        try {
+            std::thread([mailbox = m_mailbox, path] {
+                auto answer = std::make_shared<FolderAnswer>(ReadFolder(path));
+                const std::lock_guard<std::mutex> lock(mailbox->mutex);
+                if (mailbox->receiver != nullptr)
+                    QMetaObject::invokeMethod(
+                        mailbox->receiver, [receiver = mailbox->receiver, answer] { receiver->deliver(*answer); },
+                        Qt::QueuedConnection);
+            }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    void answerLater(const QString& path, Outcome outcome, const QObject* context,
+                     std::function<void(const FolderAnswer&)> answer)
+    {
+        FolderAnswer given;
+        given.path = path;
+        given.outcome = outcome;
+        QMetaObject::invokeMethod(
+            this,
+            [context = QPointer<const QObject>(context), answer = std::move(answer), given] {
+                if (context)
+                    answer(given);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void deliver(const FolderAnswer& answer)
+    {
+        const auto reading = m_readings.find(answer.path);
+        if (reading == m_readings.end())
+            return;
+        const Reading done = std::move(reading->second);
+        m_readings.erase(reading);
+        if (done.stuck)
+            --m_stuck;
+        for (const Waiter& waiter : done.waiters)
+            if (waiter.context)
+                waiter.answer(answer);
+    }
+
+    void giveUp(const QString& path, std::uint64_t id)
+    {
+        const auto reading = m_readings.find(path);
+        if (reading == m_readings.end())
+            return;
+        std::vector<Waiter>& waiters = reading->second.waiters;
+        const auto waiter =
+            std::find_if(waiters.begin(), waiters.end(), [id](const Waiter& each) { return each.id == id; });
+        if (waiter == waiters.end())
+            return;
+        const Waiter late = std::move(*waiter);
+        waiters.erase(waiter);
+        if (!std::exchange(reading->second.stuck, true))
+            ++m_stuck;
+        FolderAnswer given;
+        given.path = path;
+        given.outcome = Outcome::NotAnswering;
+        if (late.context)
+            late.answer(given);
+    }
+
+    std::shared_ptr<Mailbox> m_mailbox;
+    std::map<QString, Reading> m_readings;
+    std::uint64_t m_lastId = 0;
+    int m_stuck = 0;
+};
+
+// Made with the first request and gone with the application: no answer reaches a window after.
+Readings& TheReadings()
 {
-    std::shared_ptr<Handover> handover =
-        path == g_startedPath ? std::exchange(g_started, nullptr) : std::shared_ptr<Handover>();
-    g_startedPath.clear();
-    if (handover)
-        handover->lift(); // wanted now
-    else
-        handover = Launch(path);
-    if (!handover)
-        return ReadFolder(path); // no thread to be had: read here
-    std::unique_lock<std::mutex> lock(handover->mutex);
-    if (!handover->done.wait_for(lock, limit, [&handover] { return handover->reading.has_value(); }))
-        throw FolderNotAnswering(QStringLiteral("Le dossier « %1 » ne répond pas").arg(path).toStdString());
-    return std::move(*handover->reading);
+    static Readings* readings = nullptr;
+    if (readings == nullptr) {
+        readings = new Readings;
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+            delete readings;
+            readings = nullptr;
+        });
+    }
+    return *readings;
 }
-
-thread_local SharedListings* g_shared = nullptr;
 
 } // namespace
+
+OpenFolder::~OpenFolder()
+{
+    ::close(m_fd);
+}
+
+QString FolderAnswer::failure() const
+{
+    switch (outcome) {
+    case Outcome::Listed:
+        return {};
+    case Outcome::Missing:
+        return QStringLiteral("Le dossier « %1 » n'existe pas").arg(path);
+    case Outcome::Unreadable:
+        return QStringLiteral("Le dossier « %1 » ne peut pas être lu").arg(path);
+    case Outcome::NotAnswering:
+        break;
+    }
+    return QStringLiteral("Le dossier « %1 » ne répond pas").arg(path);
+}
 
 QStringList SortedNames(const QList<QByteArray>& names)
 {
@@ -337,67 +418,20 @@ bool SortsAsciiByCharacter()
     return AsciiRanks(ListCollator())['a'] != 0;
 }
 
-FolderListing ListFolder(const QString& path, std::chrono::milliseconds limit)
+void ReadFolderLater(const QString& path, const QObject* context, std::function<void(const FolderAnswer&)> answer,
+                     std::chrono::milliseconds limit)
 {
-    if (path.isEmpty())
-        throw DirectoryError(QStringLiteral("Le dossier « %1 » n'existe pas").arg(path).toStdString());
-    if (const FolderListing* known = SharedListings::find(path))
-        return *known;
-    Reading reading = ReadWithin(path, limit);
-    switch (reading.outcome) {
-    case Outcome::Missing:
-        throw DirectoryError(QStringLiteral("Le dossier « %1 » n'existe pas").arg(path).toStdString());
-    case Outcome::Unreadable:
-        throw DirectoryError(QStringLiteral("Le dossier « %1 » ne peut pas être lu").arg(path).toStdString());
-    case Outcome::Listed:
-        break;
-    }
-    SharedListings::keep(path, reading.listing);
-    return std::move(reading.listing);
+    TheReadings().request(path, context, std::move(answer), limit);
 }
 
-void StartReading(const QString& path)
+int FoldersBeingRead()
 {
-    g_started = Launch(path, true);
-    g_startedPath = g_started ? path : QString();
+    return TheReadings().reading();
 }
 
-void LetStartReadingFinish()
+int StuckReadings()
 {
-    if (g_started)
-        g_started->lift();
-}
-
-bool StillReading(const QString& path)
-{
-    if (!g_started || path != g_startedPath)
-        return false;
-    const std::lock_guard<std::mutex> lock(g_started->mutex);
-    return !g_started->reading.has_value();
-}
-
-SharedListings::SharedListings() : m_outer(g_shared)
-{
-    g_shared = this;
-}
-
-SharedListings::~SharedListings()
-{
-    g_shared = m_outer;
-}
-
-const FolderListing* SharedListings::find(const QString& path)
-{
-    if (g_shared == nullptr)
-        return nullptr;
-    const auto known = g_shared->m_listings.constFind(path);
-    return known == g_shared->m_listings.constEnd() ? nullptr : &*known;
-}
-
-void SharedListings::keep(const QString& path, const FolderListing& listing)
-{
-    if (g_shared != nullptr)
-        g_shared->m_listings.insert(path, listing);
+    return TheReadings().stuck();
 }
 
 } // namespace vortan::platform

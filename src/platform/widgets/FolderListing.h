@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace vortan::platform {
 
@@ -31,45 +34,53 @@ bool SortsAsciiByCharacter();
 
 // How long the window waits for a folder before it says the folder does not answer.
 constexpr std::chrono::milliseconds FolderTimeLimit{2000};
+// How many readings may be stuck past their time limit at once; past that, a folder not yet being
+// read is said not to answer at once, and no further thread is started for it.
+constexpr int MostStuckReadings = 4;
 
-// Reads `path` (absolute) on a thread of its own and waits at most `limit` for it, so that a file
-// system that stops answering cannot freeze the window: the reading goes on alone, and its
-// result is dropped. Throws DirectoryError when the folder does not exist or cannot be read, and
-// FolderNotAnswering when it does not answer in time.
-FolderListing ListFolder(const QString& path, std::chrono::milliseconds limit = FolderTimeLimit);
-
-// Starts reading `path` (absolute) now, for the next ListFolder of it to take: the program's start
-// folder is read while the main window is being made. Past its first few thousand entries, the
-// reading goes on only once LetStartReadingFinish or ListFolder of it is called (or a second has
-// passed). Interface thread only.
-void StartReading(const QString& path);
-
-// Lets the reading StartReading began read on past its first entries: the window has painted.
-// Interface thread only.
-void LetStartReadingFinish();
-
-// Whether the reading of `path` that StartReading began is still under way; false when none was
-// begun for it, or when ListFolder has taken it. Interface thread only; never waits.
-bool StillReading(const QString& path);
-
-// While one lives, on the interface thread, a folder is read only once: the panes that show it
-// share what was read. For steps that show the same folder several times in a row, during which
-// nothing can change it (start-up, showing the main window again).
-class SharedListings
+// An open folder, for entering it without looking its path up again.
+class OpenFolder
 {
 public:
-    SharedListings();
-    SharedListings(const SharedListings&) = delete;
-    SharedListings& operator=(const SharedListings&) = delete;
-    ~SharedListings();
-
-    // What was read of `path` while this lives, or nullptr.
-    static const FolderListing* find(const QString& path);
-    static void keep(const QString& path, const FolderListing& listing);
+    explicit OpenFolder(int fd) : m_fd(fd) {}
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd() const { return m_fd; }
 
 private:
-    QHash<QString, FolderListing> m_listings;
-    SharedListings* m_outer;
+    int m_fd;
 };
+
+// How a folder answered a reading.
+struct FolderAnswer
+{
+    enum class Outcome
+    {
+        Listed,
+        Missing,
+        Unreadable,
+        NotAnswering,
+    };
+    QString path;
+    Outcome outcome = Outcome::Listed;
+    FolderListing listing;                    // when Listed
+    std::shared_ptr<const OpenFolder> folder; // when Listed
+    // Why the folder cannot be shown, in French; empty when Listed.
+    QString failure() const;
+};
+
+// Reads `path` (absolute) on a thread of its own and gives the answer to `answer` on the interface
+// thread, through its event loop, never within this call: the window never waits for a file system.
+// A folder that has not answered within `limit` is answered NotAnswering; its reading goes on, and
+// a later request for the same folder waits for that same reading. One reading per folder at a time:
+// requests for a folder being read share its answer. Nothing is answered once `context` is gone.
+// Interface thread only.
+void ReadFolderLater(const QString& path, const QObject* context, std::function<void(const FolderAnswer&)> answer,
+                     std::chrono::milliseconds limit = FolderTimeLimit);
+
+// How many folders are being read now, and how many of those are past their time limit. For tests.
+int FoldersBeingRead();
+int StuckReadings();
 
 } // namespace vortan::platform
