@@ -13,9 +13,6 @@
 
 namespace vortan {
 
-namespace {
-
-// What the user does: pointer, keys, shortcuts and the window manager's close requests.
 bool IsUserInput(const QEvent* event)
 {
     switch (event->type()) {
@@ -47,6 +44,8 @@ bool IsUserInput(const QEvent* event)
         return false;
     }
 }
+
+namespace {
 
 // Installed on the application while a job runs: every user input event is dropped.
 class InputGate : public QObject

@@ -9,6 +9,9 @@
 
 namespace vortan {
 
+// What the user does: pointer, keys, shortcuts and the window manager's close requests.
+bool IsUserInput(const QEvent* event);
+
 // The progress window: a borderless black window holding the gauge, laid over the client area of
 // the dialog whose job runs, and shown only while the job's block loop runs.
 //

@@ -7,7 +7,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <algorithm>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -326,6 +328,106 @@ PrivateScreen::~PrivateScreen()
             process->waitForFinished(5000);
         }
     }
+}
+
+struct PingWatch::State
+{
+    std::mutex mutex;
+    bool stop = false;
+    std::chrono::steady_clock::time_point asked{};
+    bool waiting = false;
+    std::chrono::milliseconds longest{0};
+    int answered = 0;
+};
+
+PingWatch::PingWatch(const QString& display, unsigned long window) : m_state(std::make_unique<State>())
+{
+    m_thread = std::thread([this, display, window] { run(display, window); });
+}
+
+PingWatch::~PingWatch()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stop = true;
+    }
+    m_thread.join();
+}
+
+std::chrono::milliseconds PingWatch::longest() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::chrono::milliseconds longest = m_state->longest;
+    if (m_state->waiting)
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - m_state->asked));
+    return longest;
+}
+
+int PingWatch::answered() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->answered;
+}
+
+void PingWatch::run(const QString& displayName, unsigned long window)
+{
+    Display* display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.toLocal8Bit().constData());
+    if (display == nullptr)
+        return;
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, StructureNotifyMask); // where Qt sends its answers
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    unsigned long stamp = 1;
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (m_state->stop)
+                break;
+            m_state->asked = std::chrono::steady_clock::now();
+            m_state->waiting = true;
+        }
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = window;
+        request.xclient.message_type = protocols;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = static_cast<long>(ping);
+        request.xclient.data.l[1] = static_cast<long>(++stamp);
+        request.xclient.data.l[2] = static_cast<long>(window);
+        XSendEvent(display, window, False, NoEventMask, &request);
+        XFlush(display);
+        bool answered = false;
+        while (!answered) {
+            {
+                const std::lock_guard<std::mutex> lock(m_state->mutex);
+                if (m_state->stop)
+                    break;
+            }
+            if (XPending(display) == 0) {
+                pollfd connection{ConnectionNumber(display), POLLIN, 0};
+                ::poll(&connection, 1, 5);
+                continue;
+            }
+            XEvent event{};
+            XNextEvent(display, &event);
+            answered = event.type == ClientMessage && event.xclient.message_type == protocols &&
+                       static_cast<Atom>(event.xclient.data.l[0]) == ping &&
+                       static_cast<unsigned long>(event.xclient.data.l[1]) == stamp;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (answered) {
+                m_state->longest = std::max(m_state->longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                  std::chrono::steady_clock::now() - m_state->asked));
+                ++m_state->answered;
+                m_state->waiting = false;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XCloseDisplay(display);
 }
 
 } // namespace vortan::test

@@ -8,7 +8,9 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 struct _XDisplay; // Xlib's display, kept out of the headers: its macros clash with Qt's
@@ -85,6 +87,31 @@ private:
     void pressKeysym(unsigned long keysym, bool press);
 
     _XDisplay* m_display = nullptr;
+};
+
+// How long the program's event loop goes without answering: from its own connection to the X
+// server, the watch asks `window` for the window manager's ping (_NET_WM_PING) again and again, a
+// few milliseconds after each answer, and keeps the longest wait for an answer. The program answers
+// on its interface thread, between two events, as it answers any event.
+class PingWatch
+{
+public:
+    PingWatch(const QString& display, unsigned long window);
+    ~PingWatch();
+    PingWatch(const PingWatch&) = delete;
+    PingWatch& operator=(const PingWatch&) = delete;
+
+    // The longest wait so far, an answer still awaited included.
+    std::chrono::milliseconds longest() const;
+    // How many pings were answered.
+    int answered() const;
+
+private:
+    void run(const QString& display, unsigned long window);
+
+    struct State;
+    std::unique_ptr<State> m_state;
+    std::thread m_thread;
 };
 
 // An X server of the tests' own, Xvfb with one screen of `size` device pixels and openbox managing
