@@ -9,6 +9,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLineEdit>
+#include <QScopeGuard>
 
 namespace vortan {
 
@@ -141,11 +143,71 @@ QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
 
 } // namespace
 
+namespace {
+
+// Whether `object` is a field whose text is secret: a line edit that shows masks, as the key
+// fields do.
+bool IsSecretField(const QObject* object)
+{
+    const auto* field = qobject_cast<const QLineEdit*>(object);
+    return field != nullptr && field->echoMode() != QLineEdit::Normal;
+}
+
+// The mask a secret field shows, one per character, as GTK's password entries tell it.
+QString Masked(const QString& text)
+{
+    return QString(text.size(), QChar(0x25CF));
+}
+
+QAccessible::UpdateHandler g_nextHandler = nullptr;
+
+// Every change announced to assistive tools passes here. Qt's line edits announce the text
+// typed, pasted or set in them as it is, masked or not: a secret field's changes go on with
+// masks in place of its characters, so that no screen reader speaks the key or writes it to its
+// log. The rest goes on as it came.
+void MaskSecretChanges(QAccessibleEvent* event)
+{
+    QAccessible::installUpdateHandler(g_nextHandler); // the usual way, for what is passed on
+    const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(&MaskSecretChanges); });
+    QObject* object = event->object();
+    if (!IsSecretField(object)) {
+        QAccessible::updateAccessibility(event);
+        return;
+    }
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto* inserted = static_cast<const QAccessibleTextInsertEvent*>(event);
+        QAccessibleTextInsertEvent masked(object, inserted->changePosition(), Masked(inserted->textInserted()));
+        QAccessible::updateAccessibility(&masked);
+        return;
+    }
+    case QAccessible::TextRemoved: {
+        const auto* removed = static_cast<const QAccessibleTextRemoveEvent*>(event);
+        QAccessibleTextRemoveEvent masked(object, removed->changePosition(), Masked(removed->textRemoved()));
+        QAccessible::updateAccessibility(&masked);
+        return;
+    }
+    case QAccessible::TextUpdated: {
+        const auto* updated = static_cast<const QAccessibleTextUpdateEvent*>(event);
+        QAccessibleTextUpdateEvent masked(object, updated->changePosition(), Masked(updated->textRemoved()),
+                                          Masked(updated->textInserted()));
+        QAccessible::updateAccessibility(&masked);
+        return;
+    }
+    default:
+        QAccessible::updateAccessibility(event);
+        return;
+    }
+}
+
+} // namespace
+
 void InstallAccessibleInterfaces()
 {
     // Consulted before the factories installed earlier, Qt's own among them.
     [[maybe_unused]] static const bool installed = [] {
         QAccessible::installFactory(WindowInterface);
+        g_nextHandler = QAccessible::installUpdateHandler(&MaskSecretChanges);
         return true;
     }();
 }

@@ -107,11 +107,10 @@ struct JobRun
 {
     FileJobRequest request;
     posix::FileSystem files;
-    WindowJobUi shown;                      // interface thread only
-    std::atomic<bool> stop{false};          // the user asked the job to end
-    std::atomic<bool> abandoned{false};     // the window no longer waits for the job's thread
-    std::atomic<std::int64_t> progress{-1}; // the gauge's next value; -1: none waiting to be shown
-    JobOutcome outcome = JobOutcome::Quit;  // interface thread only, like the two below
+    WindowJobUi shown;                     // interface thread only
+    std::atomic<bool> stop{false};         // the user asked the job to end
+    std::atomic<bool> abandoned{false};    // the window no longer waits for the job's thread
+    JobOutcome outcome = JobOutcome::Quit; // interface thread only, like the two below
     QEventLoop* loop = nullptr;
     JobInputGate* gate = nullptr;
 
@@ -231,6 +230,8 @@ public:
     }
     void setGaugeMaximum(std::int64_t maximum) override
     {
+        m_maximum = maximum;
+        m_percentTold = -1;
         ask([&] { m_run->shown.setGaugeMaximum(maximum); });
     }
     void showProgress(JobOperation operation) override
@@ -240,12 +241,15 @@ public:
             m_run->gate->putFirst();
         });
     }
-    // The gauge takes the latest progress when the event loop comes to it; the job does not wait.
+    // Told to the gauge through the event loop, once per whole percent, so that each percent is
+    // shown and announced as the job reaches it; the job does not wait.
     void setGaugeProgress(std::int64_t progress) override
     {
-        if (m_run->progress.exchange(progress) >= 0)
-            return; // a showing is on its way already, and takes this value
-        m_run->post([run = m_run] { run->shown.setGaugeProgress(run->progress.exchange(-1)); });
+        const std::int64_t percent = m_maximum > 0 ? progress * 100 / m_maximum : 0;
+        if (percent == m_percentTold)
+            return;
+        m_percentTold = percent;
+        m_run->post([run = m_run, progress] { run->shown.setGaugeProgress(progress); });
     }
     void hideProgress() override
     {
@@ -275,6 +279,8 @@ private:
     }
 
     std::shared_ptr<JobRun> m_run;
+    std::int64_t m_maximum = 0;
+    std::int64_t m_percentTold = -1;
 };
 
 } // namespace

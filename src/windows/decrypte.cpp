@@ -6,6 +6,8 @@
 #include "KeyField.h"
 #include "Look.h"
 
+#include <QTimer>
+
 namespace vortan {
 
 namespace {
@@ -81,6 +83,12 @@ void Tform2::keyFieldUsable(bool usable)
         Label1->setEnabled(true);
         passeword->setEnabled(true);
         passeword->setFocus();
+        // Chosen with the arrow keys, the radio button takes the focus back once it is selected:
+        // the key field takes it again at the next turn of the event loop.
+        QTimer::singleShot(0, passeword, [this] {
+            if (passeword->isEnabled() && isVisible())
+                passeword->setFocus(Qt::OtherFocusReason);
+        });
     } else {
         passeword->setEnabled(false);
         Label1->setEnabled(false);

@@ -4,6 +4,7 @@
 
 #include "Cryptics.h"
 #include "LiteralTransforms.h"
+#include "Look.h"
 #include "ProgramWindows.h"
 #include "QtFiles.h"
 #include "ScriptedBoxes.h"
@@ -23,6 +24,7 @@
 #include <QProxyStyle>
 #include <QStorageInfo>
 #include <QStyleFactory>
+#include <QToolTip>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -475,6 +477,21 @@ private slots:
         QVERIFY(m_boxes->shown.isEmpty());
     }
 
+    // Whatever chooses a keyed kind, the arrow keys included, the key field takes the focus, so
+    // that the key typed next goes into it.
+    void arrowingToAKeyedKindFocusesTheKeyField()
+    {
+        open(form2, Form1->Decrypter, {});
+        QVERIFY(QTest::qWaitForWindowActive(form2));
+        form2->simplecs->click();
+        form2->simplecs->setFocus();
+        for (int step = 0; step < 4 && !form2->codeecs->isChecked(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(form2->codeecs->isChecked());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form2->passeword));
+        form2->QuitteClick();
+    }
+
     void aboutBoxTakesTurnsWithTheMainWindow()
     {
         Form1->activateWindow();
@@ -557,6 +574,30 @@ private slots:
         QTRY_COMPARE(window.filedestin->text(), start + QLatin1Char('/'));
         QCOMPARE(m_boxes->shown, QStringList());
         QCOMPARE(window.Directorysource->currentRow(), row - 1); // the key typed meanwhile
+    }
+
+    // The main window's five buttons, and nothing else, have hints: shown after a second, for two
+    // seconds and a half, black on aqua.
+    void hintsOnTheFiveButtons()
+    {
+        const QList<std::pair<QPushButton*, QString>> hinted{
+            {Form1->Help, QStringLiteral("Vous dirige sur le fichier d'aide.")},
+            {Form1->Crypters, QStringLiteral("Vous dirige sur les options de cryptages simples.")},
+            {Form1->crypterc, QStringLiteral("Vous dirige sur les options de cryptages codés.")},
+            {Form1->Decrypter, QStringLiteral("Vous dirige sur les actions de décryptages.")},
+            {Form1->Quitter, QStringLiteral("Termine et quitte le programme.")},
+        };
+        for (const auto& [button, text] : hinted) {
+            QCOMPARE(button->toolTip(), text);
+            QCOMPARE(button->toolTipDuration(), 2500);
+        }
+        int withHints = 0;
+        for (const QWidget* widget : Form1->findChildren<QWidget*>())
+            withHints += widget->toolTip().isEmpty() ? 0 : 1;
+        QCOMPARE(withHints, 5);
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1000);
+        QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), QColor(look::Aqua));
+        QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::black));
     }
 
     void errorEscapingAHandlerIsReportedAndTheProgramGoesOn()

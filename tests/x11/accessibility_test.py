@@ -366,6 +366,32 @@ class AccessibilityTest(unittest.TestCase):
         self.assertTrue(showing(dialog))
         self.assertFalse(os.path.exists(self.path("never.vtn")))
 
+    def test_key_fields_never_tell_the_key(self):
+        """What a key field announces, typed or set, carries masks, never the key's characters."""
+        main = self.start()
+        dialog = self.open_dialog(main, "Crypter Codé", "Vortan - Cryptage codé")
+        field = find(dialog, "Entrez la clef de Cryptage", R.ROLE_PASSWORD_TEXT)
+        changes = []
+
+        def listener(event):
+            if event.source == field:
+                changes.append((event.type, str(event.any_data)))
+
+        pyatspi.Registry.registerEventListener(listener, "object:text-changed")
+        try:
+            field.queryEditableText().setTextContents("TopSecret")
+            wait_until(lambda: len(changes) >= 1, "l'annonce du texte posé")
+            # Typed as a user types them, in the field that has the focus on the first showing.
+            for key in "sesame7":
+                pyatspi.Registry.generateKeyboardEvent(ord(key), None, pyatspi.KEY_SYM)
+            wait_until(lambda: len(changes) >= 8, "les annonces des touches tapées")
+        finally:
+            pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
+        told = "".join(text for _, text in changes)
+        self.assertTrue(told, changes)
+        self.assertFalse([c for c in told if c != "\u25cf"], changes)
+        self.assertEqual(field.queryText().characterCount, len("TopSecret" + "sesame7"))
+
 
 if __name__ == "__main__":
     VORTAN, VORTAN_CLI = sys.argv[1], sys.argv[2]

@@ -249,7 +249,11 @@ struct Waiter
 struct Reading
 {
     std::vector<Waiter> waiters;
-    bool stuck = false; // past a waiter's time limit, still reading
+    // Asked once the reading was under way: the folder may have changed since it began, so they
+    // are answered by one more reading, begun when this one ends.
+    std::vector<Waiter> later;
+    bool joinable = true; // until the event loop turns after the reading began
+    bool stuck = false;   // past a waiter's time limit, still reading
 };
 
 class Readings;
@@ -278,13 +282,14 @@ public:
         const std::uint64_t id = ++m_lastId;
         auto reading = m_readings.find(path);
         if (reading == m_readings.end()) {
-            if (m_stuck >= MostStuckReadings || !launch(path)) {
+            if (m_stuck >= MostStuckReadings || !start(path)) {
                 answerLater(path, Outcome::NotAnswering, context, std::move(answer));
                 return;
             }
-            reading = m_readings.emplace(path, Reading{}).first;
+            reading = m_readings.find(path);
         }
-        reading->second.waiters.push_back(Waiter{context, std::move(answer), id});
+        Reading& shared = reading->second;
+        (shared.joinable ? shared.waiters : shared.later).push_back(Waiter{context, std::move(answer), id});
         QTimer::singleShot(limit, Qt::PreciseTimer, this, [this, path, id] { giveUp(path, id); });
     }
 
@@ -326,6 +331,20 @@ private:
             Qt::QueuedConnection);
     }
 
+    // A reading of `path`, shared by the requests of this turn of the event loop.
+    bool start(const QString& path)
+    {
+        if (!launch(path))
+            return false;
+        m_readings.emplace(path, Reading{});
+        QTimer::singleShot(0, this, [this, path] {
+            const auto reading = m_readings.find(path);
+            if (reading != m_readings.end())
+                reading->second.joinable = false;
+        });
+        return true;
+    }
+
     void deliver(const FolderAnswer& answer)
     {
         const auto reading = m_readings.find(answer.path);
@@ -335,6 +354,13 @@ private:
         m_readings.erase(reading);
         if (done.stuck)
             --m_stuck;
+        if (!done.later.empty()) {
+            if (start(answer.path))
+                m_readings.find(answer.path)->second.waiters = done.later;
+            else
+                for (const Waiter& waiter : done.later)
+                    answerLater(answer.path, Outcome::NotAnswering, waiter.context, waiter.answer);
+        }
         for (const Waiter& waiter : done.waiters)
             if (waiter.context)
                 waiter.answer(answer);
@@ -345,13 +371,17 @@ private:
         const auto reading = m_readings.find(path);
         if (reading == m_readings.end())
             return;
-        std::vector<Waiter>& waiters = reading->second.waiters;
-        const auto waiter =
-            std::find_if(waiters.begin(), waiters.end(), [id](const Waiter& each) { return each.id == id; });
-        if (waiter == waiters.end())
-            return;
+        const auto byId = [id](const Waiter& each) { return each.id == id; };
+        std::vector<Waiter>* waiters = &reading->second.waiters;
+        auto waiter = std::find_if(waiters->begin(), waiters->end(), byId);
+        if (waiter == waiters->end()) {
+            waiters = &reading->second.later;
+            waiter = std::find_if(waiters->begin(), waiters->end(), byId);
+            if (waiter == waiters->end())
+                return;
+        }
         const Waiter late = std::move(*waiter);
-        waiters.erase(waiter);
+        waiters->erase(waiter);
         if (!std::exchange(reading->second.stuck, true))
             ++m_stuck;
         FolderAnswer given;
