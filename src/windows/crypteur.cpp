@@ -96,8 +96,6 @@ void EnterFolderOf(const QFileInfo& file, platform::DriveComboBox* drives, platf
     });
 }
 
-} // namespace
-
 // Moves the focus as a click on `widget` does: to it, or to the nearest of its parents that takes
 // the focus by a click.
 void GiveClickFocus(QWidget* widget)
@@ -107,6 +105,8 @@ void GiveClickFocus(QWidget* widget)
     if (widget != nullptr && (widget->focusPolicy() & Qt::ClickFocus))
         widget->setFocus(Qt::MouseFocusReason);
 }
+
+} // namespace
 
 // Installed on the application while the panes read the folders they are to show (at start, and
 // each time the main window shows again): the user's clicks and keys aimed at them are held, and
