@@ -282,10 +282,11 @@ public:
         const std::uint64_t id = ++m_lastId;
         auto reading = m_readings.find(path);
         if (reading == m_readings.end()) {
-            if (m_stuck >= MostStuckReadings || !start(path)) {
+            if (m_stuck >= MostStuckReadings) {
                 answerLater(path, Outcome::NotAnswering, context, std::move(answer));
                 return;
             }
+            start(path);
             reading = m_readings.find(path);
         }
         Reading& shared = reading->second;
@@ -331,18 +332,25 @@ private:
             Qt::QueuedConnection);
     }
 
-    // A reading of `path`, shared by the requests of this turn of the event loop.
-    bool start(const QString& path)
+    // A reading of `path`, begun at the next turn of the event loop: it answers the requests made
+    // until then, and so begins after each of them.
+    void start(const QString& path)
     {
-        if (!launch(path))
-            return false;
         m_readings.emplace(path, Reading{});
         QTimer::singleShot(0, this, [this, path] {
             const auto reading = m_readings.find(path);
-            if (reading != m_readings.end())
-                reading->second.joinable = false;
+            if (reading == m_readings.end())
+                return;
+            reading->second.joinable = false;
+            if (launch(path))
+                return;
+            // No thread to be had: said not to answer, as a folder past the cap is.
+            const Reading refused = std::move(reading->second);
+            m_readings.erase(reading);
+            for (const std::vector<Waiter>* waiters : {&refused.waiters, &refused.later})
+                for (const Waiter& waiter : *waiters)
+                    answerLater(path, Outcome::NotAnswering, waiter.context, waiter.answer);
         });
-        return true;
     }
 
     void deliver(const FolderAnswer& answer)
@@ -355,11 +363,8 @@ private:
         if (done.stuck)
             --m_stuck;
         if (!done.later.empty()) {
-            if (start(answer.path))
-                m_readings.find(answer.path)->second.waiters = done.later;
-            else
-                for (const Waiter& waiter : done.later)
-                    answerLater(answer.path, Outcome::NotAnswering, waiter.context, waiter.answer);
+            start(answer.path);
+            m_readings.find(answer.path)->second.waiters = done.later;
         }
         for (const Waiter& waiter : done.waiters)
             if (waiter.context)

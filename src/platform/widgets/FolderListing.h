@@ -73,9 +73,10 @@ struct FolderAnswer
 // Reads `path` (absolute) on a thread of its own and gives the answer to `answer` on the interface
 // thread, through its event loop, never within this call: the window never waits for a file system.
 // A folder that has not answered within `limit` is answered NotAnswering; its reading goes on.
-// One reading per folder at a time: the requests of one turn of the event loop share it, and those
-// made later, while it is under way, share one more reading begun when it ends (the folder may have
-// changed meanwhile); with a stuck reading, they wait for it and are answered NotAnswering in time.
+// One reading per folder at a time, begun at the next turn of the event loop: the requests made
+// until then share it, and each of them sees the folder as it is after the request. Those made
+// later, while it is under way, share one more reading begun when it ends; with a stuck reading,
+// they wait for it and are answered NotAnswering in time.
 // Nothing is answered once `context` is gone. Interface thread only.
 void ReadFolderLater(const QString& path, const QObject* context, std::function<void(const FolderAnswer&)> answer,
                      std::chrono::milliseconds limit = FolderTimeLimit);
