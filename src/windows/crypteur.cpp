@@ -82,17 +82,22 @@ void ChangeDrive(platform::DriveComboBox* drives, platform::DirectoryListBox* di
     });
 }
 
-// Enters the folder of `file` (or `file`, a folder) in a pane, its volume first, then calls `done`
-// with whether it could; a folder that cannot be entered leaves the pane as it is.
-void EnterFolderOf(const QFileInfo& file, platform::DriveComboBox* drives, platform::DirectoryListBox* directories,
-                   QString& remembered, std::function<void(bool)> done)
+// Enters `folder` in a pane, its volume first, then calls `done` once it is shown. A folder that
+// cannot be entered leaves the pane as it is, and is reported.
+void EnterFolder(const QString& folder, platform::DriveComboBox* drives, platform::DirectoryListBox* directories,
+                 QString& remembered, std::function<void()> done)
 {
-    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
     drives->setDrive(folder);
     directories->setDirectory(folder, [drives, &remembered, done = std::move(done)](const platform::Entered& entered) {
-        if (entered.ok())
-            remembered = drives->drive();
-        done(entered.ok());
+        if (entered.replaced)
+            return;
+        if (!entered.ok()) {
+            drives->setDrive(remembered);
+            platform::Boxes().applicationError(entered.failure);
+            return;
+        }
+        remembered = drives->drive();
+        done();
     });
 }
 
@@ -325,11 +330,9 @@ void TForm1::FormCreate()
     // answer; the installed one serves when it is not there, or has not answered in time. A tune
     // that cannot be opened is reported then, and the program goes on without music. The
     // synthesizer loads once the window has shown.
-    auto opened = std::make_shared<bool>(false);
-    const auto openTune = [this, opened](const QString& tune) {
-        if (std::exchange(*opened, true))
+    const auto openTune = [this](const QString& tune) {
+        if (std::exchange(m_tuneLookedUp, true))
             return;
-        m_tuneLookedUp = true;
         try {
             m_music->open(tune);
         } catch (const platform::MusicError& error) {
@@ -538,11 +541,46 @@ void TForm1::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
 }
 
+// A path whose file system does not answer in time is taken for neither a file nor a folder.
+void TForm1::lookUp(const QString& path, std::function<void(PathKind)> answer)
+{
+    auto once = std::make_shared<std::function<void(PathKind)>>([this, answer = std::move(answer)](PathKind kind) {
+        --m_lookups;
+        answer(kind);
+    });
+    const auto give = [once](PathKind kind) {
+        if (*once)
+            std::exchange(*once, nullptr)(kind);
+    };
+    const bool started = platform::RunLater(
+        this,
+        [path] {
+            const QFileInfo file(path);
+            return file.isDir() ? PathKind::Folder : file.isFile() ? PathKind::File : PathKind::Other;
+        },
+        give);
+    if (!started)
+        return;
+    ++m_lookups;
+    QTimer::singleShot(platform::FolderTimeLimit, this, [give] { give(PathKind::Other); });
+}
+
 void TForm1::chooseSourceFile(const QString& path)
 {
+    lookUp(path, [this, path](PathKind kind) { chooseSource(path, kind); });
+}
+
+void TForm1::chooseDestinationFile(const QString& path)
+{
+    lookUp(path, [this, path](PathKind kind) { chooseDestination(path, kind); });
+}
+
+void TForm1::chooseSource(const QString& path, PathKind kind)
+{
     const QFileInfo file(path);
-    EnterFolderOf(file, drivesource, Directorysource, lastdrivesource, [this, file](bool entered) {
-        if (!entered || file.isDir())
+    const QString folder = kind == PathKind::Folder ? file.absoluteFilePath() : file.absolutePath();
+    EnterFolder(folder, drivesource, Directorysource, lastdrivesource, [this, file, kind] {
+        if (kind == PathKind::Folder)
             return;
         Listesource->finishFilling();
         const QList<QListWidgetItem*> listed = Listesource->findItems(file.fileName(), Qt::MatchExactly);
@@ -554,15 +592,14 @@ void TForm1::chooseSourceFile(const QString& path)
     });
 }
 
-void TForm1::chooseDestinationFile(const QString& path)
+void TForm1::chooseDestination(const QString& path, PathKind kind)
 {
     const QFileInfo file(path);
-    EnterFolderOf(file, Drivedestin, Directorydestin, lastdrivedestin, [this, file](bool entered) {
-        if (!entered)
-            return;
+    const QString folder = kind == PathKind::Folder ? file.absoluteFilePath() : file.absolutePath();
+    EnterFolder(folder, Drivedestin, Directorydestin, lastdrivedestin, [this, file, kind] {
         Timer1->stop(); // the name set here must not give way to the folder alone
-        filedestin->setText(file.isDir() ? WithSeparator(Directorydestin->directory())
-                                         : WithSeparator(Directorydestin->directory()) + file.fileName());
+        filedestin->setText(kind == PathKind::Folder ? WithSeparator(Directorydestin->directory())
+                                                     : WithSeparator(Directorydestin->directory()) + file.fileName());
     });
 }
 
@@ -579,17 +616,31 @@ TForm1::Pane TForm1::paneAt(const QPoint& at, QObject* field) const
     return Destination->geometry().contains(inArea) ? Pane::Destination : Pane::None;
 }
 
+// Whether `pane` takes a `kind` of thing dropped: a file on either pane, a folder on Destination.
+static bool Takes(TForm1::Pane pane, PathKind kind)
+{
+    return kind == PathKind::File || (kind == PathKind::Folder && pane == TForm1::Pane::Destination);
+}
+
 // One local file from a file manager: on the Source pane a file, on the Destination pane a file
-// or a folder. Several files, a folder on Source, anything remote: refused, without a word.
-QString TForm1::droppable(const QMimeData* dragged, Pane pane) const
+// or a folder. Several files, a folder on Source, anything remote: refused, without a word. What
+// the path names is looked up on a thread when the drag comes in; until it is known, the drag is
+// let through, and the drop decides once it is.
+QString TForm1::droppable(const QMimeData* dragged, Pane pane)
 {
     if (pane == Pane::None || dragged == nullptr || dragged->urls().size() != 1 ||
         !dragged->urls().front().isLocalFile()) {
         return {};
     }
     const QString path = dragged->urls().front().toLocalFile();
-    const QFileInfo file(path);
-    return file.isFile() || (pane == Pane::Destination && file.isDir()) ? path : QString();
+    if (m_dragged.path != path) {
+        m_dragged = {path, PathKind::Unknown};
+        lookUp(path, [this, path](PathKind kind) {
+            if (m_dragged.path == path)
+                m_dragged.kind = kind;
+        });
+    }
+    return m_dragged.kind == PathKind::Unknown || Takes(pane, m_dragged.kind) ? path : QString();
 }
 
 bool TForm1::takeDrop(const QMimeData* dragged, Pane pane)
@@ -598,11 +649,15 @@ bool TForm1::takeDrop(const QMimeData* dragged, Pane pane)
     if (path.isEmpty()) {
         return false;
     }
-    if (pane == Pane::Source) {
-        chooseSourceFile(path);
-    } else {
-        chooseDestinationFile(path);
-    }
+    lookUp(path, [this, path, pane](PathKind kind) {
+        if (!Takes(pane, kind))
+            return;
+        if (pane == Pane::Source) {
+            chooseSource(path, kind);
+        } else {
+            chooseDestination(path, kind);
+        }
+    });
     return true;
 }
 
@@ -610,6 +665,8 @@ bool TForm1::dragOntoField(QObject* field, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
+        m_dragged = {};
+        [[fallthrough]];
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (droppable(drag->mimeData(), paneAt({}, field)).isEmpty()) {
@@ -636,6 +693,8 @@ bool TForm1::dragOntoField(QObject* field, QEvent* event)
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
     // Taken anywhere over the window: where it may be dropped is told as it moves.
+    m_dragged = {};
+    droppable(event->mimeData(), Pane::Source); // looks up what it brings
     if (event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }

@@ -19,6 +19,15 @@ namespace vortan {
 
 class PaneInputGate;
 
+// What a path names, as a lookup on a thread found it.
+enum class PathKind
+{
+    Unknown, // not looked up yet
+    Other,   // missing, or neither a file nor a folder
+    File,
+    Folder,
+};
+
 // The main window: the Source and Destination panes, whose path fields feed every file job, and
 // the commands that open the dialogs and the about box.
 class TForm1 : public QMainWindow, public Ui::TForm1
@@ -61,8 +70,9 @@ public:
     const BackgroundMusic& music() const { return *m_music; }
 
     // As if picked by hand in the Source pane: its volume, its folder, then the file in the list.
-    // A folder that cannot be entered leaves the pane as it is; a file the list does not show (a
-    // hidden one) is still named in the path field; a folder is entered alone.
+    // A folder that cannot be entered (or does not answer) leaves the pane as it is and is
+    // reported; a file the list does not show (a hidden one) is still named in the path field; a
+    // folder is entered alone.
     void chooseSourceFile(const QString& path);
     // The same in the Destination pane: the file's folder is entered and its name follows it in
     // the path field; a folder is entered alone.
@@ -71,6 +81,15 @@ public:
     void whenPanesStarted(std::function<void()> step);
     // Whether the panes show the start folder and the tune has been looked up (found or not).
     bool startedUp() const { return m_panesStarted && m_tuneLookedUp; }
+    // Whether a path chosen or dragged is being looked up: the panes change after that.
+    bool lookingUp() const { return m_lookups > 0; }
+
+    enum class Pane
+    {
+        None,
+        Source,
+        Destination,
+    };
 
 signals:
     // Once, a tenth of a second after the window's first paint (or after a second from its first
@@ -92,16 +111,15 @@ private:
     // Starts the panes on the `attempt`th of the start folder, the home folder and the root;
     // `failure` is the first earlier attempt's.
     void StartPanes(int attempt, const QString& failure);
-    enum class Pane
-    {
-        None,
-        Source,
-        Destination,
-    };
+    // Looks up what `path` names on a thread, and gives it to `answer` through the event loop.
+    void lookUp(const QString& path, std::function<void(PathKind)> answer);
+    // chooseSourceFile() and chooseDestinationFile() once what `path` names is known.
+    void chooseSource(const QString& path, PathKind kind);
+    void chooseDestination(const QString& path, PathKind kind);
     // The pane at `at`, in this window's coordinates, or the pane of the path field `field`.
     Pane paneAt(const QPoint& at, QObject* field = nullptr) const;
     // The local file or folder a drag brings that `pane` takes; empty otherwise.
-    QString droppable(const QMimeData* dragged, Pane pane) const;
+    QString droppable(const QMimeData* dragged, Pane pane);
     // Takes a drop onto `pane`; false when refused.
     bool takeDrop(const QMimeData* dragged, Pane pane);
     // Whether `event`, sent to the path field `field`, was a drag or drop that this window took.
@@ -123,6 +141,13 @@ private:
     std::vector<std::function<void()>> m_afterPanes;
     // Where the window stood when it was last hidden; set until it is back on the screen.
     std::optional<QPoint> m_returnTo;
+    // The local path the current drag brings, and what it names once looked up.
+    struct
+    {
+        QString path;
+        PathKind kind = PathKind::Unknown;
+    } m_dragged;
+    int m_lookups = 0;
 };
 
 } // namespace vortan

@@ -33,6 +33,9 @@ private:
         data.setUrls(urls);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
+        // What a local path names is looked up on a thread as the drag comes in.
+        if (!QTest::qWaitFor([] { return !Form1->lookingUp(); }))
+            return false;
         QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
         if (!move.isAccepted())

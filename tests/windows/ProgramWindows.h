@@ -38,13 +38,14 @@ public:
     ScriptedBoxes boxes;
 };
 
-// Waits until no pane of the main window is reading a folder: the panes read on threads, and show
-// what they read through the event loop. False when they are still reading after a while.
+// Waits until no pane of the main window is reading a folder, nor looking up a path chosen for
+// it: the panes read on threads, and show what they read through the event loop. False when they are still reading
+// after a while.
 inline bool WaitForPanes()
 {
     return QTest::qWaitFor(
         [] {
-            return !Form1->Directorysource->reading() && !Form1->Directorydestin->reading() &&
+            return !Form1->lookingUp() && !Form1->Directorysource->reading() && !Form1->Directorydestin->reading() &&
                    !Form1->Listesource->reading() && !Form1->Listedestin->reading();
         },
         10000);

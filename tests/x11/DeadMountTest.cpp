@@ -41,8 +41,14 @@ class DeadMountTest;
 struct Position
 {
     const char* name;
-    // The program starts with its current folder inside the mount.
-    bool startInside;
+    // Where the program starts: in the work folder, with its current folder inside the mount, or
+    // in the work folder with a file inside the mount to open in the Source pane.
+    enum class Start
+    {
+        Outside,
+        Inside,
+        WithFileInside,
+    } start;
     // What the user does once the daemon is stopped; the watch runs meanwhile.
     std::function<void(DeadMountTest&, const SeenWindow& main)> act;
     // Whether the program then says, in its error box, that the folder does not answer.
@@ -102,7 +108,7 @@ protected:
 
     // Starts the program in `folder`: in a shell that enters it, stops the daemon when asked to,
     // then becomes the program, so that the program's first look at its folder finds it dead.
-    void start(const QString& folder, bool stopFirst)
+    void start(const QString& folder, bool stopFirst, const QStringList& arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_work.path());
@@ -113,8 +119,10 @@ protected:
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         const QString stop = stopFirst ? QStringLiteral("kill -STOP %1 && ").arg(m_daemon.processId()) : QString();
         m_program.start(QStringLiteral("/bin/sh"),
-                        {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && %1exec \"$2\"").arg(stop),
-                         QStringLiteral("sh"), folder, QStringLiteral(VORTAN_PROGRAM)});
+                        QStringList{QStringLiteral("-c"),
+                                    QStringLiteral("cd \"$1\" && shift && %1exec \"$@\"").arg(stop),
+                                    QStringLiteral("sh"), folder, QStringLiteral(VORTAN_PROGRAM)} +
+                            arguments);
         ASSERT_TRUE(m_program.waitForStarted());
     }
 };
@@ -122,17 +130,24 @@ protected:
 TEST_P(DeadMountTest, TheWindowKeepsAnswering)
 {
     const Position& position = GetParam();
-    start(position.startInside ? mount() + QStringLiteral("/sous") : m_work.path(), position.startInside);
+    const bool inside = position.start == Position::Start::Inside;
+    const bool stopFirst = position.start != Position::Start::Outside;
+    QStringList arguments;
+    if (position.start == Position::Start::WithFileInside)
+        arguments << mount() + QStringLiteral("/sous/fichier.bin");
+    start(inside ? mount() + QStringLiteral("/sous") : m_work.path(), stopFirst, arguments);
     const std::optional<SeenWindow> main = m_desktop.waitFor(MainTitle, std::nullopt, std::chrono::seconds(20));
     ASSERT_TRUE(main.has_value()) << "the main window never showed";
     // Settled: the panes show what they read, the other windows are made.
-    QThread::msleep(position.startInside ? 0 : 1500);
+    QThread::msleep(inside ? 0 : 1500);
 
     const auto watch = std::make_unique<PingWatch>(QString(), main->id);
-    if (!position.startInside)
+    if (!stopFirst)
         stopDaemon();
     position.act(*this, *main);
-    const bool box = m_desktop.waitFor(BoxTitle, std::nullopt, PastTimeLimit).has_value();
+    // A file is looked up, then its folder read: two time limits.
+    const bool box =
+        m_desktop.waitFor(BoxTitle, std::nullopt, PastTimeLimit * (arguments.isEmpty() ? 1 : 2)).has_value();
     EXPECT_EQ(box, position.saysNotAnswering);
     EXPECT_GT(watch->answered(), 10);
     EXPECT_LT(watch->longest(), MostHeld) << "the event loop was held " << watch->longest().count() << " ms";
@@ -181,13 +196,15 @@ void JobIntoTheMount(DeadMountTest& test, const SeenWindow& main)
 }
 
 const Position Positions[] = {
-    {"CurrentFolder", true, [](DeadMountTest&, const SeenWindow&) {}, true},
-    {"SourceFolder", false, [](DeadMountTest& test, const SeenWindow&) { Key(test, QStringLiteral("Tab m Return")); },
-     true},
-    {"DestinationFolder", false,
+    {"CurrentFolder", Position::Start::Inside, [](DeadMountTest&, const SeenWindow&) {}, true},
+    {"SourceFile", Position::Start::WithFileInside, [](DeadMountTest&, const SeenWindow&) {}, true},
+    {"SourceFolder", Position::Start::Outside,
+     [](DeadMountTest& test, const SeenWindow&) { Key(test, QStringLiteral("Tab m Return")); }, true},
+    {"DestinationFolder", Position::Start::Outside,
      [](DeadMountTest& test, const SeenWindow&) { Key(test, QStringLiteral("Tab Tab Tab Tab Tab m Return")); }, true},
-    {"Volume", false, [](DeadMountTest& test, const SeenWindow&) { Key(test, QStringLiteral("End")); }, false},
-    {"JobDestination", false, JobIntoTheMount, false},
+    {"Volume", Position::Start::Outside,
+     [](DeadMountTest& test, const SeenWindow&) { Key(test, QStringLiteral("End")); }, false},
+    {"JobDestination", Position::Start::Outside, JobIntoTheMount, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, DeadMountTest, ::testing::ValuesIn(Positions),
