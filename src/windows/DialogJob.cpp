@@ -92,11 +92,6 @@ void BringUp(QWidget* window)
     window->activateWindow();
 }
 
-void ShowMainWindow()
-{
-    BringUp(Form1);
-}
-
 namespace {
 
 class JobInputGate;

@@ -21,7 +21,4 @@ QWidget* DialogWindow(JobOperation operation);
 // Makes a window visible and brings it to the front; a hidden one runs its show handler.
 void BringUp(QWidget* window);
 
-// Shows the main window again.
-void ShowMainWindow();
-
 } // namespace vortan

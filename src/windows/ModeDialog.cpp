@@ -6,6 +6,9 @@
 #include "DialogJob.h"
 #include "Look.h"
 #include "Placement.h"
+#include "WindowSwap.h"
+#include "Windows.h"
+#include "crypteur.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +47,7 @@ bool ModeDialog::event(QEvent* event)
 void ModeDialog::FinishForm()
 {
     setFixedSize(size());
+    ClickMnemonicsAtOnce(this);
     look::SetBlackBackground(this);
     const QList<QRadioButton*> radios = findChildren<QRadioButton*>();
     // Of a group of radio buttons only the selected one is a stop of the Tab key.
@@ -87,8 +91,7 @@ void ModeDialog::FormClose()
 
 void ModeDialog::ReturnToMainWindow()
 {
-    hide();
-    ShowMainWindow();
+    SwapWindows(this, Form1);
 }
 
 void ModeDialog::showEvent(QShowEvent* event)

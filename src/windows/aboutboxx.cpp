@@ -6,7 +6,10 @@
 #include "DialogJob.h"
 #include "Look.h"
 #include "Placement.h"
+#include "WindowSwap.h"
+#include "Windows.h"
 #include "art/Art.h"
+#include "crypteur.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -18,6 +21,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QWidget(parent)
 {
     InstallAccessibleInterfaces(); // a dialog to screen readers from its first event on
     setupUi(this);
+    ClickMnemonicsAtOnce(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
@@ -61,8 +65,7 @@ void TAboutBox::FormShow()
 
 void TAboutBox::OKButtonClick()
 {
-    ShowMainWindow();
-    hide();
+    SwapWindows(this, Form1);
 }
 
 void TAboutBox::FormClose()

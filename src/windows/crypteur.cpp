@@ -7,6 +7,7 @@
 #include "DialogJob.h"
 #include "Look.h"
 #include "Placement.h"
+#include "WindowSwap.h"
 #include "WindowSystem.h"
 #include "Windows.h"
 #include "aboutboxx.h"
@@ -183,6 +184,7 @@ TForm1::TForm1(QWidget* parent, const QString& startFolder)
     : QMainWindow(parent), m_startFolder(startFolder.isEmpty() ? QDir::currentPath() : startFolder)
 {
     setupUi(this);
+    ClickMnemonicsAtOnce(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     centralWidget()->setFixedSize(589, 412);
@@ -424,29 +426,25 @@ void TForm1::Timer1Timer()
 void TForm1::CryptersClick()
 {
     CreateDialogs();
-    hide();
-    BringUp(Form4);
+    SwapWindows(this, Form4);
 }
 
 void TForm1::cryptercClick()
 {
     CreateDialogs();
-    hide();
-    BringUp(Form3);
+    SwapWindows(this, Form3);
 }
 
 void TForm1::DecrypterClick()
 {
     CreateDialogs();
-    hide();
-    BringUp(form2);
+    SwapWindows(this, form2);
 }
 
 void TForm1::Apropos1Click()
 {
     CreateDialogs();
-    hide();
-    BringUp(AboutBox);
+    SwapWindows(this, AboutBox);
 }
 
 void TForm1::HelpClick()

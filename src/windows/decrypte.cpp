@@ -5,6 +5,9 @@
 #include "DialogJob.h"
 #include "KeyField.h"
 #include "Look.h"
+#include "WindowSwap.h"
+#include "Windows.h"
+#include "crypteur.h"
 
 #include <QTimer>
 
@@ -64,8 +67,7 @@ void Tform2::okClick()
         return;
     }
     if (outcome == JobOutcome::Succeeded) {
-        ShowMainWindow(); // this dialog's own order: the main window first
-        hide();
+        SwapWindows(this, Form1);
         return;
     }
     QuitteClick();

@@ -4,6 +4,7 @@
 
 #include "ScriptedBoxes.h"
 #include "Startup.h"
+#include "WindowSwap.h"
 #include "Windows.h"
 #include "crypteur.h"
 
@@ -49,6 +50,13 @@ inline bool WaitForPanes()
                    !Form1->Listesource->reading() && !Form1->Listedestin->reading();
         },
         10000);
+}
+
+// Waits until the window being brought up has the keyboard and the one it replaces is hidden,
+// the keys typed meanwhile given to it. False when that takes too long.
+inline bool WaitForSwap()
+{
+    return QTest::qWaitFor([] { return !HoldingKeys(); }, 10000);
 }
 
 } // namespace vortan::test

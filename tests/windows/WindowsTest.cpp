@@ -110,6 +110,7 @@ private:
             QVERIFY(QTest::qWaitForWindowActive(Form1));
             QTest::keySequence(Form1, shortcut);
         }
+        QVERIFY(test::WaitForSwap());
         QVERIFY(dialog->isVisible());
         QVERIFY(!Form1->isVisible());
     }
@@ -145,7 +146,11 @@ private slots:
 
     void cleanupTestCase() { m_windows.reset(); }
 
-    void init() { m_boxes->shown.clear(); }
+    void init()
+    {
+        QVERIFY(test::WaitForSwap()); // keys typed during a swap wait for its end
+        m_boxes->shown.clear();
+    }
 
     void startsWithTheMainWindowAlone()
     {
@@ -300,6 +305,7 @@ private slots:
         }
         QTest::mouseClick(keyed ? Form3->Bok : Form4->bOk, Qt::LeftButton);
         QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("message: ") + Text(messages::Scrambled)});
+        QVERIFY(test::WaitForSwap());
         QVERIFY(!dialog->isVisible());
         QVERIFY(Form1->isVisible());
         QVERIFY(!avance->isVisible());
@@ -326,6 +332,7 @@ private slots:
         }
         QTest::mouseClick(form2->ok, Qt::LeftButton);
         QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("message: ") + Text(messages::Unscrambled)});
+        QVERIFY(test::WaitForSwap());
         QVERIFY(!form2->isVisible());
         QVERIFY(Form1->isVisible());
         QCOMPARE(ReadAll(path(back)), m_plain);
@@ -344,6 +351,7 @@ private slots:
         QCOMPARE(Form3->passeword->text(), QStringLiteral("ab"));
         QVERIFY(!QFile::exists(path("never.vtn")));
         QTest::mouseClick(Form3->Bcancel, Qt::LeftButton);
+        QVERIFY(test::WaitForSwap());
         QVERIFY(!Form3->isVisible());
         QVERIFY(Form1->isVisible());
     }
@@ -371,6 +379,7 @@ private slots:
         form2->simplecs->click();
         QTest::mouseClick(form2->ok, Qt::LeftButton);
         QCOMPARE(m_boxes->shown, QStringList{QStringLiteral("message: ") + Text(messages::Unscrambled)});
+        QVERIFY(test::WaitForSwap());
         QCOMPARE(ReadAll(path("two.back")), QByteArray(1, static_cast<char>(0x41 ^ 0xA7)));
         QCOMPARE(avance->Gauge1->MaxValue(), 2);
         QCOMPARE(avance->Gauge1->Progress(), 1);
@@ -428,6 +437,7 @@ private slots:
         QVERIFY(Form4->isVisible());
         Form4->bQuitter->setFocus();
         QTest::keyClick(Form4->bQuitter, Qt::Key_Return); // Enter presses the focused button
+        QVERIFY(test::WaitForSwap());
         QVERIFY(!Form4->isVisible());
         QVERIFY(Form1->isVisible());
     }
@@ -451,6 +461,7 @@ private slots:
         Form1->filedestin->setFocus();
         QTest::keyClick(Form1->filedestin, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(Form3->isVisible());
+        QVERIFY(test::WaitForSwap());
         QVERIFY(!Form1->isVisible());
         Form3->BcancelClick();
         QVERIFY(Form1->isVisible());
@@ -497,9 +508,11 @@ private slots:
         Form1->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form1));
         QTest::keySequence(Form1, QKeySequence(QStringLiteral("Ctrl+O")));
+        QVERIFY(test::WaitForSwap());
         QVERIFY(AboutBox->isVisible());
         QVERIFY(!Form1->isVisible());
         QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+        QVERIFY(test::WaitForSwap());
         QVERIFY(!AboutBox->isVisible());
         QVERIFY(Form1->isVisible());
     }

@@ -218,7 +218,7 @@ void X11Desktop::pressKeysym(unsigned long keysym, bool press)
     XTestFakeKeyEvent(m_display, code, press ? True : False, CurrentTime);
 }
 
-void X11Desktop::key(const QString& combination)
+void X11Desktop::pressCombination(const QString& combination)
 {
     std::vector<unsigned long> keysyms;
     for (const QString& part : combination.split(QLatin1Char('+'))) {
@@ -232,22 +232,43 @@ void X11Desktop::key(const QString& combination)
     for (auto keysym = keysyms.rbegin(); keysym != keysyms.rend(); ++keysym)
         pressKeysym(*keysym, false);
     XSync(m_display, False);
+}
+
+void X11Desktop::pressCharacter(QChar c)
+{
+    const unsigned long keysym = c.unicode(); // Latin-1 keysyms are the characters themselves
+    const bool shifted = c.isUpper() || QStringLiteral("_:?!\"").contains(c);
+    if (shifted)
+        pressKeysym(XStringToKeysym("Shift_L"), true);
+    pressKeysym(keysym, true);
+    pressKeysym(keysym, false);
+    if (shifted)
+        pressKeysym(XStringToKeysym("Shift_L"), false);
+    XSync(m_display, False);
+}
+
+void X11Desktop::key(const QString& combination)
+{
+    pressCombination(combination);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void X11Desktop::strokes(const QStringList& strokes, std::chrono::milliseconds between)
+{
+    for (int i = 0; i < strokes.size(); ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(between);
+        if (strokes[i].size() == 1)
+            pressCharacter(strokes[i].front());
+        else
+            pressCombination(strokes[i]);
+    }
 }
 
 void X11Desktop::type(const QString& text)
 {
-    for (const QChar c : text) {
-        const unsigned long keysym = c.unicode(); // Latin-1 keysyms are the characters themselves
-        const bool shifted = c.isUpper() || QStringLiteral("_:?!\"").contains(c);
-        if (shifted)
-            pressKeysym(XStringToKeysym("Shift_L"), true);
-        pressKeysym(keysym, true);
-        pressKeysym(keysym, false);
-        if (shifted)
-            pressKeysym(XStringToKeysym("Shift_L"), false);
-        XSync(m_display, False);
-    }
+    for (const QChar c : text)
+        pressCharacter(c);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 

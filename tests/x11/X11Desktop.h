@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -75,6 +76,9 @@ public:
     void key(const QString& combination);
     // Types plain ASCII text.
     void type(const QString& text);
+    // Types ahead as a quick user does, with no wait for the program: each stroke is a character
+    // of plain ASCII or a combination as key() takes it; `between` separates two strokes.
+    void strokes(const QStringList& strokes, std::chrono::milliseconds between);
     // Clicks the left button at a screen position.
     void click(const QPoint& at);
 
@@ -85,6 +89,8 @@ private:
     QString titleOf(unsigned long window) const;
     std::optional<SeenWindow> describe(unsigned long window) const;
     void pressKeysym(unsigned long keysym, bool press);
+    void pressCombination(const QString& combination);
+    void pressCharacter(QChar c);
 
     _XDisplay* m_display = nullptr;
 };
