@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFrame>
 #include <QLineEdit>
 #include <QScopeGuard>
 
@@ -136,6 +137,9 @@ QAccessibleInterface* WindowInterface(const QString& className, QObject* object)
     if (IsClass(className, ModeDialog::staticMetaObject) || IsClass(className, TAboutBox::staticMetaObject) ||
         IsClass(className, Tavance::staticMetaObject))
         return new QAccessibleWidget(widget, QAccessible::Dialog);
+    // The about box's panel groups what it tells; it is no frame of a window.
+    if (IsClass(className, QFrame::staticMetaObject) && qobject_cast<TAboutBox*>(widget->parentWidget()) != nullptr)
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
     if (IsClass(className, PathField::staticMetaObject))
         return new PathFieldAccessible(static_cast<PathField*>(widget));
     return nullptr;

@@ -177,7 +177,7 @@ private slots:
                                                  {"Directorydestin", A::List, "Dossiers de destination"},
                                                  {"Listedestin", A::List, "Fichiers de destination"},
                                                  {"filedestin", A::EditableText, "Fichier de destination"},
-                                                 {"Help", A::Button, "Aide"},
+                                                 {"Help", A::Button, "Help"},
                                                  {"Crypters", A::Button, "Crypter Simple"},
                                                  {"crypterc", A::Button, "Crypter Codé"},
                                                  {"Decrypter", A::Button, "Décrypter"},

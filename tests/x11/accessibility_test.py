@@ -38,7 +38,7 @@ MAIN_CONTROLS = [
     ("Dossiers de destination", R.ROLE_LIST),
     ("Fichiers de destination", R.ROLE_LIST),
     ("Fichier de destination", R.ROLE_TEXT),
-    ("Aide", R.ROLE_PUSH_BUTTON),
+    ("Help", R.ROLE_PUSH_BUTTON),  # its name has the text it shows; its description is French
     ("Crypter Simple", R.ROLE_PUSH_BUTTON),
     ("Crypter Codé", R.ROLE_PUSH_BUTTON),
     ("Décrypter", R.ROLE_PUSH_BUTTON),
@@ -391,6 +391,58 @@ class AccessibilityTest(unittest.TestCase):
         self.assertTrue(told, changes)
         self.assertFalse([c for c in told if c != "\u25cf"], changes)
         self.assertEqual(field.queryText().characterCount, len("TopSecret" + "sesame7"))
+
+    def test_drive_selectors_tell_the_selected_drive(self):
+        """A drive selector is named by its label, and tells its drive: as its own name, and as the
+        one selected entry of its list."""
+        main = self.start()
+        selectors = [c for c in focusable_controls(main) if c.getRole() == R.ROLE_COMBO_BOX]
+        self.assertEqual([spoken_name(c) for c in selectors], ["Lecteurs source", "Lecteurs de destination"])
+        for selector in selectors:
+            with self.subTest(selector=spoken_name(selector)):
+                self.assertTrue(selector.name.endswith("]"), selector.name)  # "name [root]"
+                entries = self.all_of(selector, R.ROLE_LIST_ITEM)
+                selected = [e.name for e in entries if e.getState().contains(R.STATE_SELECTED)]
+                self.assertEqual(selected, [selector.name])
+
+    def test_folder_opens_through_its_action(self):
+        """A folder entry opens through its default action, as a double-click opens it; the help
+        button and the about box's panel say what they are."""
+        os.mkdir(self.path("dossier"))
+        self.write("dossier/dedans.txt", b"")
+        main = self.start()
+        folders = find(main, "Dossiers source", R.ROLE_LIST)
+        entry = wait_until(lambda: find(folders, "dossier", R.ROLE_LIST_ITEM), "le dossier dans la liste")
+        action = entry.queryAction()
+        self.assertEqual((action.getName(0), action.getDescription(0)), ("activate", "Ouvre ce dossier"))
+        do_action(entry, "activate")
+        files = find(main, "Fichiers source", R.ROLE_LIST)
+        wait_until(lambda: find(files, "dedans.txt", R.ROLE_LIST_ITEM), "le contenu du dossier ouvert")
+
+        help_button = find(main, "Help", R.ROLE_PUSH_BUTTON)
+        self.assertIn("aide", help_button.description.lower())
+        # The program makes its other windows a moment after the main one has shown.
+        about = wait_until(lambda: self.window("À propos de Vortan", R.ROLE_DIALOG), "la boîte « A propos »")
+        panels = [c for c in children(about) if c is not None and c.getRole() == R.ROLE_PANEL]
+        self.assertEqual([p.name for p in panels], ["Informations sur Vortan"])
+
+    def test_a_list_taking_the_focus_tells_its_current_entry(self):
+        main = self.start()
+        folders = find(main, "Dossiers source", R.ROLE_LIST)
+        current = os.path.basename(self.work.name)
+        wait_until(lambda: find(folders, current, R.ROLE_LIST_ITEM), "le dossier de travail dans la liste")
+        focused = []
+
+        def listener(event):
+            if event.detail1 == 1:
+                focused.append((event.source.getRole(), event.source.name))
+
+        pyatspi.Registry.registerEventListener(listener, "object:state-changed:focused")
+        try:
+            do_action(folders, "SetFocus")
+            wait_until(lambda: (R.ROLE_LIST_ITEM, current) in focused, "l'annonce de l'entrée courante")
+        finally:
+            pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:focused")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "DirectoryAccess.h"
 #include "FolderListing.h"
 #include "ItemHeight.h"
+#include "ListAccessibility.h"
 #include "MessageBoxes.h"
 #include "PaneIcons.h"
 #include "Volumes.h"
@@ -60,6 +61,7 @@ QString DriveOf(const QString& path)
 
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
 {
+    InstallDirectoryListAccessibility();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new IndentingDelegate(this));
     setIconSize(QSize(ListItemHeight, ListItemHeight));
@@ -206,6 +208,12 @@ void DirectoryListBox::enter(Request kind, const QString& target, const QString&
         emit changed();
         return;
     }
+}
+
+void DirectoryListBox::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    AnnounceCurrentEntry(this);
 }
 
 void DirectoryListBox::openEntry(QListWidgetItem* item)

@@ -4,6 +4,7 @@
 
 #include "PaneIcons.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QSignalBlocker>
@@ -16,6 +17,15 @@ namespace {
 
 constexpr int RootRole = Qt::UserRole;
 
+// The pop-up's list, closed or open, has the selected volume selected: assistive tools read the
+// selector's value from it.
+void SelectInPopup(QComboBox* box, int index)
+{
+    if (index >= 0)
+        box->view()->selectionModel()->setCurrentIndex(
+            box->model()->index(index, box->modelColumn(), box->rootModelIndex()), QItemSelectionModel::ClearAndSelect);
+}
+
 } // namespace
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent), m_source(&MountedVolumes)
@@ -23,6 +33,7 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent), m_source(&Mou
     // Every change of the selected entry, by the user (mouse, keys, wheel) or by setDrive, passes
     // here once; picking the entry already selected changes nothing and reports nothing.
     connect(this, &QComboBox::currentIndexChanged, this, &DriveComboBox::changed);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) { SelectInPopup(this, index); });
     // The selector keeps the width its window gives it, however long a volume's name.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
@@ -93,6 +104,7 @@ void DriveComboBox::reload()
         addItem(icon, QStringLiteral("%1 [%2]").arg(volume.name, volume.rootPath), volume.rootPath);
     const int index = VolumeIndexOf(volumes, QDir::currentPath());
     setCurrentIndex(index >= 0 ? index : (volumes.isEmpty() ? -1 : 0));
+    SelectInPopup(this, currentIndex()); // the change was not reported
 }
 
 } // namespace vortan::platform

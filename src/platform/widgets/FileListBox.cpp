@@ -5,6 +5,7 @@
 #include "DirectoryAccess.h"
 #include "FolderListing.h"
 #include "ItemHeight.h"
+#include "ListAccessibility.h"
 #include "PaneIcons.h"
 
 #include <QFileIconProvider>
@@ -141,6 +142,12 @@ void FileListBox::setDirectory(const QString& path, WhenEntered done)
             finished(entered);
         giveHeldKeys();
     });
+}
+
+void FileListBox::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    AnnounceCurrentEntry(this);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event)
