@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QDesktopServices>
 #include <QHelpContentWidget>
@@ -10,6 +12,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
+#include <algorithm>
 
 namespace vortan::platform {
 
@@ -22,10 +25,113 @@ bool IsHelpUrl(const QUrl& url)
     return url.scheme() == QLatin1String("qthelp");
 }
 
+// The help page as assistive tools read it: a document whose text is the page's plain text. Qt's
+// own interface calls a read-only text view a label and gives its text as the document holds it,
+// with the marks (U+FDD0, U+FDD1) that stand for the start and end of each table. The plain text
+// has the same length, each mark made a line break, so that offsets are the document's positions.
+class HelpPageAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit HelpPageAccessible(HelpBrowser* page) : QAccessibleWidget(page, QAccessible::Document) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        const QTextCursor cursor = page()->textCursor();
+        const bool has = selectionIndex == 0 && cursor.hasSelection();
+        *startOffset = has ? cursor.selectionStart() : 0;
+        *endOffset = has ? cursor.selectionEnd() : 0;
+    }
+    int selectionCount() const override { return page()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = page()->textCursor();
+        cursor.clearSelection();
+        page()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = page()->textCursor();
+        cursor.setPosition(clamped(startOffset));
+        cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
+        page()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return page()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor = page()->textCursor();
+        cursor.setPosition(clamped(position));
+        page()->setTextCursor(cursor);
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return plain().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(plain().size()); }
+    QRect characterRect(int offset) const override
+    {
+        QTextCursor cursor = page()->textCursor();
+        cursor.setPosition(clamped(offset));
+        const QRect at = page()->cursorRect(cursor);
+        return QRect(page()->viewport()->mapToGlobal(at.topLeft()), at.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return page()->cursorForPosition(page()->viewport()->mapFromGlobal(point)).position();
+    }
+    void scrollToSubstring(int startIndex, int /*endIndex*/) override
+    {
+        setCursorPosition(startIndex);
+        page()->ensureCursorVisible();
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = offset;
+        *endOffset = offset;
+        return QString();
+    }
+
+private:
+    HelpBrowser* page() const { return static_cast<HelpBrowser*>(widget()); }
+    QString plain() const { return page()->toPlainText(); }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+};
+
+QAccessibleInterface* HelpPageInterface(const QString& className, QObject* object)
+{
+    if (object != nullptr && className == QLatin1String(HelpBrowser::staticMetaObject.className()))
+        return new HelpPageAccessible(static_cast<HelpBrowser*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent)
 {
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(HelpPageInterface);
+        return true;
+    }();
     // Links are followed here, so that web links leave the help alone.
     setOpenLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::followLink);

@@ -7,6 +7,8 @@
 #include "platform/help/HelpWindow.h"
 #include "platform/help/QtHelpViewer.h"
 
+#include <QAccessible>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -300,6 +302,17 @@ void HelpViewerTest::contents()
     QCOMPARE(window->contentsView()->currentIndex().data().toString(), QStringLiteral("Sommaire"));
     QTRY_VERIFY(window->isActiveWindow());
     QVERIFY(m_reports.isEmpty());
+
+    // Assistive tools read a document, and its text as the page shows it: no table marks.
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(window->browser());
+    QVERIFY(page);
+    QCOMPARE(page->role(), QAccessible::Document);
+    QCOMPARE(page->text(QAccessible::Name), QStringLiteral("Page d'aide"));
+    QAccessibleTextInterface* text = page->textInterface();
+    QVERIFY(text);
+    const QString told = text->text(0, text->characterCount());
+    QCOMPARE(told, window->browser()->toPlainText());
+    QVERIFY(!told.contains(QChar(0xFDD0)) && !told.contains(QChar(0xFDD1)));
 }
 
 void HelpViewerTest::contentsEntryOpensItsPage()
