@@ -3,6 +3,7 @@
 #include "WindowSwap.h"
 
 #include "DialogJob.h"
+#include "WindowSystem.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,6 +45,10 @@ public:
     {
         if (m_from && m_from != to && m_from != from)
             m_from->hide(); // an earlier swap, overtaken
+        // Where the compositor places windows, a dialog stands over the main window as its transient
+        // child, and goes with it: the window left behind goes first there.
+        if (window_system::CompositorPlacesWindows() && from != to)
+            from->hide();
         m_from = from;
         m_to = to;
         if (!m_holding) {

@@ -13,7 +13,8 @@ namespace vortan {
 // `to`, in order, as the window system would have (shortcuts included), once it has it; `from` is
 // hidden then. A key that swaps windows in turn leaves the keys after it to the window it brings
 // up. After KeyHoldLimitMs without the keyboard, `from` is hidden and the keys given to `to` all
-// the same.
+// the same. Where the compositor places windows (Wayland), `from` is hidden first: a dialog is the
+// main window's transient child there, and would go with it.
 void SwapWindows(QWidget* from, QWidget* to);
 
 // The buttons of `window` answer their Alt+letter at once, as they do on the platform the program

@@ -68,7 +68,6 @@ Tavance::Tavance(QWidget* parent) : QWidget(parent)
     look::SetFont(Gauge1, look::TimesNewRoman, 13);
     Gauge1->ForeColor = Qt::red;
     Gauge1->BackColor = Qt::white;
-    connect(Gauge1, &platform::Gauge::percentPainted, this, &Tavance::letEventsThrough);
 }
 
 Tavance::~Tavance()
@@ -102,7 +101,6 @@ void Tavance::ShowOver(QWidget* dialog)
     openInputGate();
     show();
     raise();
-    m_sinceBreak.start();
 }
 
 void Tavance::openInputGate()
@@ -111,18 +109,6 @@ void Tavance::openInputGate()
         m_inputGate = new InputGate;
         QCoreApplication::instance()->installEventFilter(m_inputGate);
     }
-}
-
-// When the percentage changes, if BreakIntervalMs have passed since the last break: exposures and
-// the window manager's pings (the gauge repaints itself at each percent without a break). A window
-// manager maps the window some time after show(); the job does not wait for it, the window reaches
-// the screen at the first break after that, showing the gauge as it stands then.
-void Tavance::letEventsThrough()
-{
-    if (!isVisible() || m_sinceBreak.elapsed() < BreakIntervalMs)
-        return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_sinceBreak.start();
 }
 
 // User input held back while the window was shown is still queued: it is taken out of the queue

@@ -4,7 +4,6 @@
 
 #include "ui_progress.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 namespace vortan {
@@ -15,11 +14,10 @@ bool IsUserInput(const QEvent* event);
 // The progress window: a borderless black window holding the gauge, laid over the client area of
 // the dialog whose job runs, and shown only while the job's block loop runs.
 //
-// The job keeps the event loop waiting while the window is shown. So that the window reaches the
-// screen and the program keeps answering the window manager, the window lets the pending events
-// other than user input through when the gauge's percentage changes, at most every
-// BreakIntervalMs. No click, key or close request reaches any window meanwhile, not even later:
-// what the user did while the window was shown is dropped when it hides.
+// The job runs on a thread of its own and tells the gauge through the event loop, which keeps
+// turning meanwhile: the window reaches the screen, and the program answers the window manager.
+// No click, key or close request reaches any window while it is shown, not even later: what the
+// user did meanwhile is dropped when it hides.
 class Tavance : public QWidget, public Ui::Tavance
 {
     Q_OBJECT
@@ -36,15 +34,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void letEventsThrough();
     void openInputGate();
 
-    // A hundred breaks in a job of a few tens of milliseconds cost it a sixth of its time; a screen
-    // shows no more than about a hundred pictures a second anyway.
-    static constexpr qint64 BreakIntervalMs = 10;
-
     QObject* m_inputGate = nullptr; // set while the window is shown: drops user input
-    QElapsedTimer m_sinceBreak;
 };
 
 } // namespace vortan

@@ -70,6 +70,7 @@ private slots:
         QTRY_VERIFY(!Form1->filedestin->text().isEmpty()); // the folder, then the name typed
         Form1->filedestin->setText(path(QStringLiteral("plain.vtn")));
         QTest::mouseClick(Form1->Crypters, Qt::LeftButton);
+        QVERIFY(test::WaitForSwap());
         QVERIFY(QTest::qWaitForWindowExposed(Form4));
         QCOMPARE(Form4->windowHandle()->transientParent(), Form1->windowHandle());
 
@@ -95,7 +96,9 @@ private slots:
         Form1->Apropos1->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(AboutBox));
         QCOMPARE(AboutBox->windowHandle()->transientParent(), Form1->windowHandle());
+        QVERIFY(test::WaitForSwap());
         QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+        QVERIFY(test::WaitForSwap());
         QVERIFY(!AboutBox->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }

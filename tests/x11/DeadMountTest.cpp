@@ -138,8 +138,8 @@ TEST_P(DeadMountTest, TheWindowKeepsAnswering)
     start(inside ? mount() + QStringLiteral("/sous") : m_work.path(), stopFirst, arguments);
     const std::optional<SeenWindow> main = m_desktop.waitFor(MainTitle, std::nullopt, std::chrono::seconds(20));
     ASSERT_TRUE(main.has_value()) << "the main window never showed";
-    // Settled: the panes show what they read, the other windows are made.
-    QThread::msleep(inside ? 0 : 1500);
+    // Settled: the other windows are made (the panes show what they read, or wait for the mount).
+    QThread::msleep(1500);
 
     const auto watch = std::make_unique<PingWatch>(QString(), main->id);
     if (!stopFirst)
