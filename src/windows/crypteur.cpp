@@ -210,7 +210,11 @@ TForm1::TForm1(QWidget* parent, const QString& startFolder)
     // The panes show the start folder once it has answered; the window shows before.
     m_panesGate = new PaneInputGate({source, Destination}, this);
     m_panesGate->hold();
-    StartPanes(0, {});
+    // Read once the window has painted (see settle()), or at once when it is not shown.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            askPanes();
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -265,8 +269,18 @@ bool TForm1::event(QEvent* event)
 
 void TForm1::settle()
 {
+    askPanes();
     if (!std::exchange(m_settling, true))
         QTimer::singleShot(ScreenTime, this, &TForm1::settled);
+}
+
+// The start folder is read once the window has painted: read before, a large folder took a
+// processor from the first paint (50,000 files: the window drawn about a tenth later, measured in
+// pairs).
+void TForm1::askPanes()
+{
+    if (!std::exchange(m_panesAsked, true))
+        StartPanes(0, {});
 }
 
 // Both panes open on the start directory; one that cannot be listed (no permission, removed, not

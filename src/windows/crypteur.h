@@ -125,8 +125,9 @@ private:
     // Whether `event`, sent to the path field `field`, was a drag or drop that this window took.
     bool dragOntoField(QObject* field, QEvent* event);
 
-    // Emits settled() a little later, the first time only.
+    // Emits settled() a little later, the first time only; asks the panes for the start folder.
     void settle();
+    void askPanes();
 
     std::unique_ptr<BackgroundMusic> m_music;
     bool m_settling = false;
@@ -138,6 +139,7 @@ private:
     // rest of the input.
     PaneInputGate* m_panesGate = nullptr;
     bool m_panesStarted = false;
+    bool m_panesAsked = false;
     std::vector<std::function<void()>> m_afterPanes;
     // Where the window stood when it was last hidden; set until it is back on the screen.
     std::optional<QPoint> m_returnTo;
