@@ -74,10 +74,15 @@ protected:
     {
         switch (event->type()) {
         case QEvent::ShortcutOverride:
-            event->accept();
-            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
+            // A message box that comes up meanwhile takes the keys typed at it, as it always does.
+            if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != m_to)
+                return false;
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
             const auto* key = static_cast<const QKeyEvent*>(event);
             m_held.push_back({key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                               static_cast<ushort>(key->count())});

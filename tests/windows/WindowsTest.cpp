@@ -21,6 +21,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QMessageBox>
 #include <QProxyStyle>
 #include <QStorageInfo>
 #include <QStyleFactory>
@@ -452,6 +453,35 @@ private slots:
         QVERIFY(test::WaitForPanes());
         QCOMPARE(Form1->filesource->text(), QString());
         QTRY_COMPARE(Form1->filedestin->text(), m_work.path() + QLatin1Char('/'));
+    }
+
+    // Keys typed while a window is being brought up wait for it; a message box that comes up
+    // meanwhile still takes the keys typed at it.
+    void keysTypedDuringASwapGoToTheNewWindow()
+    {
+        // The key field is where the dialog's focus was last.
+        Form3->passeword->clear();
+        Form1->cryptercClick();
+        QVERIFY(test::WaitForSwap());
+        Form3->passeword->setFocus();
+        Form3->BcancelClick();
+        QVERIFY(test::WaitForSwap());
+
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keySequence(Form1, QKeySequence(QStringLiteral("Ctrl+C")));
+        QVERIFY(HoldingKeys());
+        TypeText(Form1->filedestin, QStringLiteral("clef")); // still aimed at the main window
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Vortan"), QStringLiteral("boîte"), QMessageBox::Ok);
+        box.open();
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QVERIFY(!box.isVisible());
+        QVERIFY(test::WaitForSwap());
+        QVERIFY(!Form1->filedestin->text().contains(QLatin1String("clef")));
+        QCOMPARE(Form3->passeword->text(), QStringLiteral("clef"));
+        QVERIFY(Form3->isVisible());
+        QVERIFY(!Form1->isVisible());
+        Form3->BcancelClick();
     }
 
     void menuShortcutsWinOverThePathField()

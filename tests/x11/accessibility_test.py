@@ -424,7 +424,7 @@ class AccessibilityTest(unittest.TestCase):
         # The program makes its other windows a moment after the main one has shown.
         about = wait_until(lambda: self.window("À propos de Vortan", R.ROLE_DIALOG), "la boîte « A propos »")
         panels = [c for c in children(about) if c is not None and c.getRole() == R.ROLE_PANEL]
-        self.assertEqual([p.name for p in panels], ["Informations sur Vortan"])
+        self.assertEqual([p.name for p in panels], ["Présentation de Vortan"])
 
     def test_a_list_taking_the_focus_tells_its_current_entry(self):
         main = self.start()
@@ -444,6 +444,28 @@ class AccessibilityTest(unittest.TestCase):
         finally:
             pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:focused")
 
+    def test_keys_typed_while_a_large_folder_is_read(self):
+        """Tab Tab End typed as soon as the window shows, in a folder of 50,000 files that is still
+        being read and listed: the keys wait for the lists, and End picks the last file, as if the
+        list had been full."""
+        for i in range(50_000):
+            open(self.path(f"f{i:05d}.txt"), "wb").close()
+        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        environment.pop("QT_QPA_PLATFORM", None)
+        self.program = subprocess.Popen([VORTAN], cwd=self.work.name, env=environment)
+
+        def application():
+            for app in children(pyatspi.Registry.getDesktop(0)):
+                if app is not None and app.get_process_id() == self.program.pid:
+                    return app
+            return None
+
+        self.app = wait_until(application, "le programme sur le bus d'accessibilité")
+        main = self.shown_window(MAIN_NAME, *MAIN_ROLES)
+        for keysym in (0xFF09, 0xFF09, 0xFF57):  # Tab, Tab, End
+            pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+        field = find(main, "Fichier source", R.ROLE_TEXT)
+        wait_until(lambda: text_of(field) == self.path("f49999.txt"), "le dernier fichier choisi par Fin", timeout=60)
 
 if __name__ == "__main__":
     VORTAN, VORTAN_CLI = sys.argv[1], sys.argv[2]
