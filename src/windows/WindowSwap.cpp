@@ -15,7 +15,8 @@
 #include <deque>
 
 // Delivers a key to a window as the window system does, its shortcuts tried first. Exported by
-// QtGui for QtTest (declared in qtestkeyboard.h), part of Qt's stable interface.
+// QtGui for QtTest (declared in qtestkeyboard.h) under Qt 6's public symbol version, unlike the
+// window-system interface behind it, whose symbols are marked private.
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
                                     const QString& text = QString(), bool autorep = false, ushort count = 1);

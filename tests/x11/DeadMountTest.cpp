@@ -155,7 +155,9 @@ TEST_P(DeadMountTest, TheWindowKeepsAnswering)
         m_desktop.key(QStringLiteral("Return"));
         EXPECT_TRUE(m_desktop.waitGone(BoxTitle));
     }
-    // The program answers the user still, and ends when asked.
+    // The program answers the user still, and ends when asked (at its main window, once the window
+    // manager has given it the keyboard back).
+    EXPECT_TRUE(m_desktop.waitActive(*main));
     m_desktop.key(QStringLiteral("ctrl+q"));
     EXPECT_TRUE(m_program.waitForFinished(10000)) << "the program did not end";
 }
