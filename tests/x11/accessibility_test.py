@@ -230,20 +230,20 @@ class AccessibilityTest(unittest.TestCase):
             found.extend(self.all_of(child, role))
         return found
 
+    def application(self):
+        """The program on the accessibility bus, once it is there."""
+        for app in children(pyatspi.Registry.getDesktop(0)):
+            if app is not None and app.get_process_id() == self.program.pid:
+                return app
+        return None
+
     def start(self):
         """Starts the program in the work folder with accessibility on; boxes shown while it starts
         (no tune, no sound device) are acknowledged. Returns the main window."""
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         environment.pop("QT_QPA_PLATFORM", None)
         self.program = subprocess.Popen([VORTAN], cwd=self.work.name, env=environment)
-
-        def application():
-            for app in children(pyatspi.Registry.getDesktop(0)):
-                if app is not None and app.get_process_id() == self.program.pid:
-                    return app
-            return None
-
-        self.app = wait_until(application, "le programme sur le bus d'accessibilité")
+        self.app = wait_until(self.application, "le programme sur le bus d'accessibilité")
 
         def main_window():
             self.acknowledge_boxes()
@@ -453,14 +453,7 @@ class AccessibilityTest(unittest.TestCase):
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         environment.pop("QT_QPA_PLATFORM", None)
         self.program = subprocess.Popen([VORTAN], cwd=self.work.name, env=environment)
-
-        def application():
-            for app in children(pyatspi.Registry.getDesktop(0)):
-                if app is not None and app.get_process_id() == self.program.pid:
-                    return app
-            return None
-
-        self.app = wait_until(application, "le programme sur le bus d'accessibilité")
+        self.app = wait_until(self.application, "le programme sur le bus d'accessibilité")
         main = self.shown_window(MAIN_NAME, *MAIN_ROLES)
         for keysym in (0xFF09, 0xFF09, 0xFF57):  # Tab, Tab, End
             pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
