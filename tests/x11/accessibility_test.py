@@ -71,6 +71,8 @@ DIALOGS = [
 ]
 # Menus are walked by a screen reader's own commands, not listed with the controls.
 NOT_CONTROLS = {R.ROLE_MENU_BAR, R.ROLE_MENU, R.ROLE_MENU_ITEM}
+# What every test listens to, as a screen reader does.
+OBSERVED = ("object:", "window:", "focus:")
 
 
 PUMP_ROUNDS = [0]
@@ -173,9 +175,17 @@ class AccessibilityTest(unittest.TestCase):
         self.value_events = []  # (pump round, source) of each value change announced
         self.listener = lambda event: self.value_events.append((PUMP_ROUNDS[0], event.source))
         pyatspi.Registry.registerEventListener(self.listener, "object:property-change:accessible-value")
+        # Listened to from before the program starts, as a screen reader does: a listener added
+        # once the program runs races with the program learning of it, and under load its events
+        # (and with them the updates of the client's cached states and children) did not come.
+        self.events = []  # (type, detail1, source, any_data as text)
+        self.observer = lambda event: self.events.append(
+            (event.type, event.detail1, event.source, str(event.any_data)))
+        pyatspi.Registry.registerEventListener(self.observer, *OBSERVED)
 
     def tearDown(self):
         pyatspi.Registry.deregisterEventListener(self.listener, "object:property-change:accessible-value")
+        pyatspi.Registry.deregisterEventListener(self.observer, *OBSERVED)
         if self.program is not None and self.program.poll() is None:
             self.program.terminate()
             try:
@@ -371,22 +381,19 @@ class AccessibilityTest(unittest.TestCase):
         main = self.start()
         dialog = self.open_dialog(main, "Crypter Codé", "Vortan - Cryptage codé")
         field = find(dialog, "Entrez la clef de Cryptage", R.ROLE_PASSWORD_TEXT)
-        changes = []
+        self.events.clear()
 
-        def listener(event):
-            if event.source == field:
-                changes.append((event.type, str(event.any_data)))
+        def changes():
+            return [(kind, text) for kind, _, source, text in self.events
+                    if kind.startswith("object:text-changed") and source == field]
 
-        pyatspi.Registry.registerEventListener(listener, "object:text-changed")
-        try:
-            field.queryEditableText().setTextContents("TopSecret")
-            wait_until(lambda: len(changes) >= 1, "l'annonce du texte posé")
-            # Typed as a user types them, in the field that has the focus on the first showing.
-            for key in "sesame7":
-                pyatspi.Registry.generateKeyboardEvent(ord(key), None, pyatspi.KEY_SYM)
-            wait_until(lambda: len(changes) >= 8, "les annonces des touches tapées")
-        finally:
-            pyatspi.Registry.deregisterEventListener(listener, "object:text-changed")
+        field.queryEditableText().setTextContents("TopSecret")
+        wait_until(lambda: len(changes()) >= 1, "l'annonce du texte posé")
+        # Typed as a user types them, in the field that has the focus on the first showing.
+        for key in "sesame7":
+            pyatspi.Registry.generateKeyboardEvent(ord(key), None, pyatspi.KEY_SYM)
+        wait_until(lambda: len(changes()) >= 8, "les annonces des touches tapées")
+        changes = changes()
         told = "".join(text for _, text in changes)
         self.assertTrue(told, changes)
         self.assertFalse([c for c in told if c != "\u25cf"], changes)
@@ -431,21 +438,17 @@ class AccessibilityTest(unittest.TestCase):
         folders = find(main, "Dossiers source", R.ROLE_LIST)
         current = os.path.basename(self.work.name)
         wait_until(lambda: find(folders, current, R.ROLE_LIST_ITEM), "le dossier de travail dans la liste")
-        focused = []
+        self.events.clear()
 
-        def listener(event):
-            if event.detail1 == 1:
-                focused.append((event.source.getRole(), event.source.name))
+        def announced():
+            return [(source.getRole(), source.name) for kind, detail, source, _ in self.events
+                    if kind == "object:state-changed:focused" and detail == 1]
 
-        pyatspi.Registry.registerEventListener(listener, "object:state-changed:focused")
-        try:
-            do_action(folders, "SetFocus")
-            wait_until(lambda: (R.ROLE_LIST_ITEM, current) in focused, "l'annonce de l'entrée courante")
-        finally:
-            pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:focused")
+        do_action(folders, "SetFocus")
+        wait_until(lambda: (R.ROLE_LIST_ITEM, current) in announced(), "l'annonce de l'entrée courante")
 
     def test_keys_typed_while_a_large_folder_is_read(self):
-        """Tab Tab End typed as soon as the window shows, in a folder of 50,000 files that is still
+        """Tab Tab End typed as soon as the window has the keyboard, in a folder of 50,000 files that is still
         being read and listed: the keys wait for the lists, and End picks the last file, as if the
         list had been full."""
         for i in range(50_000):
@@ -455,6 +458,7 @@ class AccessibilityTest(unittest.TestCase):
         self.program = subprocess.Popen([VORTAN], cwd=self.work.name, env=environment)
         self.app = wait_until(self.application, "le programme sur le bus d'accessibilité")
         main = self.shown_window(MAIN_NAME, *MAIN_ROLES)
+        wait_until(lambda: main.getState().contains(R.STATE_ACTIVE), "la fenêtre principale active")
         for keysym in (0xFF09, 0xFF09, 0xFF57):  # Tab, Tab, End
             pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
         field = find(main, "Fichier source", R.ROLE_TEXT)
