@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Vortan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Startup.h"
-#include "platform/widgets/Preloading.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +8,8 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <fontconfig/fontconfig.h>
+#include <future>
 
 namespace {
 
@@ -53,15 +54,17 @@ int main(int argc, char** argv)
     // Where the program was started: the panes open there, and the help file and the tune are
     // looked for there first. Its name only: the folder itself is read on a thread.
     const QString startFolder = QDir::currentPath();
-    using vortan::platform::Preloading;
-    Preloading fontConfig(Preloading::What::FontConfig); // while the application object is made
+    // The system's font configuration, loaded while the application object is made: the first
+    // paint would otherwise load it on this thread while the user waits. FcInit is what Qt's font
+    // database calls first, and returns at once once the configuration is loaded; a failure is
+    // Qt's to meet and report, as without this.
+    std::future<void> fontConfig = std::async(std::launch::async, [] { FcInit(); });
     const QByteArray platform = vortan::PreferredPlatform(argc, argv);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     vortan::VortanApplication application(argc, argv); // takes Qt's own options out of argv
     if (!platform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM"); // the program's choice, not one for whatever it starts
-    const Preloading imagePlugins(Preloading::What::ImagePlugins); // while the main window is made
     QStringList files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -74,7 +77,7 @@ int main(int argc, char** argv)
             files.append(argument);
         }
     }
-    fontConfig.wait();
+    fontConfig.wait(); // before anything measures text, or Qt would load it a second time meanwhile
     if (files.size() > 1)
         return UsageFailure(QStringLiteral("un seul FICHIER à la fois."));
     return vortan::RunVortan(application, files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath(),

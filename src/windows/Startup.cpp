@@ -23,10 +23,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QIconEngine>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -37,7 +35,6 @@
 #include <exception>
 #include <iterator>
 #include <new>
-#include <optional>
 
 namespace vortan {
 
@@ -59,49 +56,6 @@ QString HelpFilePath(const QString& currentDirectory)
 
 namespace {
 
-// An icon of the base style, looked up when first drawn or measured.
-class DeferredStandardIcon : public QIconEngine
-{
-public:
-    DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which) : m_style(style), m_which(which) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    QIconEngine* clone() const override { return new DeferredStandardIcon(*this); }
-    QString key() const override { return QStringLiteral("DeferredStandardIcon"); }
-    bool isNull() override { return false; }
-
-private:
-    const QIcon& icon()
-    {
-        if (!m_icon)
-            m_icon = m_style ? m_style->standardIcon(m_which) : QIcon();
-        return *m_icon;
-    }
-
-    QPointer<const QStyle> m_style;
-    QStyle::StandardPixmap m_which;
-    std::optional<QIcon> m_icon;
-};
-
 // Fusion, with hints that wait a second before they show.
 class ApplicationStyle : public QProxyStyle
 {
@@ -114,15 +68,6 @@ public:
             return 1000;
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-    // Every menu bar makes its overflow button, shown only when the menus do not fit, which never
-    // happens at the main window's size. Reading that button's picture would load every image
-    // plugin of Qt before the main window first shows.
-    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (which == SP_ToolBarHorizontalExtensionButton)
-            return QIcon(new DeferredStandardIcon(baseStyle(), which));
-        return QProxyStyle::standardIcon(which, option, widget);
     }
 };
 
@@ -208,11 +153,6 @@ const char* UnknownOption(int argc, const char* const* argv)
     return nullptr;
 }
 
-QStyle* MakeApplicationStyle(QStyle* base)
-{
-    return new ApplicationStyle(base);
-}
-
 void SetUpApplication(QApplication& application)
 {
     QApplication::setApplicationName(ApplicationTitle);
@@ -227,7 +167,7 @@ void SetUpApplication(QApplication& application)
     look::RegisterFontSubstitutes();
     // Every box centred on the screen, frame and all, from the first one on.
     platform::SetBoxPlacement(&CentreOnScreen);
-    QApplication::setStyle(MakeApplicationStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    QApplication::setStyle(new ApplicationStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     application.installEventFilter(new ContextHelp(&application));
     FocusMarker::Install();
 }

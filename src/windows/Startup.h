@@ -31,11 +31,6 @@ QByteArray PreferredPlatform(int argc, const char* const* argv);
 // platform does not take after all is left for the check made once Qt has taken its own.
 const char* UnknownOption(int argc, const char* const* argv);
 
-// The application's style over `base`, which it takes: hints wait a second; the menu bars'
-// overflow button, made with every menu bar and never shown at the windows' sizes, reads its
-// picture from `base` only when first drawn.
-QStyle* MakeApplicationStyle(QStyle* base);
-
 // Title, translations, fonts and style of the running application.
 void SetUpApplication(QApplication& application);
 // The icon of every window, drawn for every size a desktop may ask for: start-up sets it once the

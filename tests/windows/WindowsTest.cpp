@@ -22,9 +22,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMessageBox>
-#include <QProxyStyle>
 #include <QStorageInfo>
-#include <QStyleFactory>
 #include <QToolTip>
 #include <QtTest>
 #include <csignal>
@@ -211,34 +209,6 @@ private slots:
         QCOMPARE(drawn.family(), installed ? named : standIn);
         QCOMPARE(drawn.pixelSize(), pixels);
         QVERIFY(drawn.bold());
-    }
-
-    // The menu bar's overflow button takes its picture from the style only when it is drawn, and
-    // then the very picture the style gives.
-    void overflowButtonPictureReadWhenDrawn()
-    {
-        class CountingStyle : public QProxyStyle
-        {
-        public:
-            using QProxyStyle::QProxyStyle;
-            QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
-            {
-                asked += which == SP_ToolBarHorizontalExtensionButton ? 1 : 0;
-                return QProxyStyle::standardIcon(which, option, widget);
-            }
-            mutable int asked = 0;
-        };
-        auto* base = new CountingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        const std::unique_ptr<QStyle> style(MakeApplicationStyle(base));
-        const QIcon icon = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
-        QVERIFY(!icon.isNull());
-        QCOMPARE(base->asked, 0);
-        const QImage drawn = icon.pixmap(16).toImage();
-        QCOMPARE(base->asked, 1);
-        QVERIFY(!drawn.isNull());
-        QCOMPARE(
-            drawn,
-            base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, nullptr).pixmap(16).toImage());
     }
 
     void firstOpeningOfTheUnscramblingDialog()

@@ -132,35 +132,18 @@ QStringList SortAscii(const Names& names, const std::array<unsigned char, 128>& 
     const auto view = [&names](const std::string& bytes, std::uint32_t i) {
         return std::string_view(bytes.data() + names.spans[i].first, names.spans[i].second);
     };
-    // Each name's first 16 ranks as two numbers, padded with 0, which no character has: most
-    // comparisons end there, without a look at the names.
-    struct Entry
-    {
-        std::uint64_t head;
-        std::uint64_t next;
-        std::uint32_t index;
-    };
-    std::vector<Entry> entries(names.spans.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view name = view(ranked, static_cast<std::uint32_t>(i));
-        std::uint64_t parts[2] = {0, 0};
-        for (std::size_t j = 0; j < 16 && j < name.size(); ++j)
-            parts[j / 8] |= std::uint64_t{static_cast<unsigned char>(name[j])} << (56 - 8 * (j % 8));
-        entries[i] = {parts[0], parts[1], static_cast<std::uint32_t>(i)};
-    }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.next != b.next)
-            return a.next < b.next;
-        const int byRank = view(ranked, a.index).compare(view(ranked, b.index));
-        return byRank != 0 ? byRank < 0 : view(names.bytes, a.index) < view(names.bytes, b.index);
+    std::vector<std::uint32_t> order(names.spans.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int byRank = view(ranked, a).compare(view(ranked, b));
+        return byRank != 0 ? byRank < 0 : view(names.bytes, a) < view(names.bytes, b);
     });
     QStringList sorted;
-    sorted.reserve(static_cast<qsizetype>(entries.size()));
-    for (const Entry& entry : entries)
-        sorted.push_back(QString::fromLatin1(names.bytes.data() + names.spans[entry.index].first,
-                                             static_cast<qsizetype>(names.spans[entry.index].second)));
+    sorted.reserve(static_cast<qsizetype>(order.size()));
+    for (const std::uint32_t index : order)
+        sorted.push_back(QString::fromLatin1(names.bytes.data() + names.spans[index].first,
+                                             static_cast<qsizetype>(names.spans[index].second)));
     return sorted;
 }
 
