@@ -8,6 +8,7 @@
 #include "FocusMarker.h"
 #include "Look.h"
 #include "Placement.h"
+#include "WindowSystem.h"
 #include "Windows.h"
 #include "aboutboxx.h"
 #include "art/Art.h"
@@ -167,9 +168,11 @@ void SetUpApplication(QApplication& application)
     look::RegisterFontSubstitutes();
     // Every box centred on the screen, frame and all, from the first one on.
     platform::SetBoxPlacement(&CentreOnScreen);
+    platform::SetBoxClosing(&window_system::GiveKeyboard);
     QApplication::setStyle(new ApplicationStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     application.installEventFilter(new ContextHelp(&application));
     FocusMarker::Install();
+    window_system::RouteKeysToModalWindows();
 }
 
 void SetApplicationIcon()

@@ -2,15 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowSystem.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -159,6 +163,157 @@ void MoveClient(const QWidget* window, const QPoint& position)
     xcb_configure_window(connection, static_cast<xcb_window_t>(window->internalWinId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(connection);
+}
+
+namespace {
+
+// Whether `modal` keeps keys from `target`, as Qt judges it: an application-modal window blocks
+// every other window but its own transient children, a window-modal one its parents.
+bool BlockedBy(const QWindow* target, const QWindow* modal)
+{
+    if (target->type() == Qt::Popup || target->type() == Qt::ToolTip)
+        return false;
+    for (const QWindow* window = target; window != nullptr; window = window->transientParent()) {
+        if (window == modal)
+            return false;
+    }
+    if (modal->modality() == Qt::ApplicationModal)
+        return true;
+    for (const QWindow* window = modal->transientParent(); window != nullptr; window = window->transientParent()) {
+        if (window == target)
+            return true;
+    }
+    return false;
+}
+
+QWindow* WindowWithId(xcb_window_t id)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    const auto found = std::find_if(windows.begin(), windows.end(), [id](const QWindow* window) {
+        return window->handle() != nullptr && window->winId() == id;
+    });
+    return found != windows.end() ? *found : nullptr;
+}
+
+// Sees each key event before Qt does. A key that Qt would give to a window that a modal window
+// blocks, or to one that has just gone (a box answered, before the window manager has moved the
+// keyboard), is lost there: it is taken out of Qt's way and held, with every key after it. Once the window
+// with the keyboard takes keys, the held keys go back to the program through the X server, one at
+// a time (Qt reads a sent key with the modifiers it carries, not those held down now): a key may
+// close its window or bring up another, and the next is for whichever has the keyboard then. A key
+// that comes back while no window takes keys waits at the front again. After HoldLimitMs without a
+// window that takes them, the keys go as they would have gone.
+class ModalKeyRouting : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    explicit ModalKeyRouting(QObject* parent) : QObject(parent)
+    {
+        m_limit.setSingleShot(true);
+        m_limit.setInterval(HoldLimitMs);
+        connect(&m_limit, &QTimer::timeout, this, [this] {
+            m_givenUp = true;
+            m_sent = false; // not delivered (its window went away): nothing more to wait for
+            sendNext();
+        });
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ModalKeyRouting::sendNext);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const auto kind = static_cast<std::uint8_t>(event->response_type & 0x7f);
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        // Press and release events have the same layout.
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if ((event->response_type & 0x80) != 0 && m_sent) {
+            m_sent = false;
+            if (!m_givenUp && !TakesKeys(QGuiApplication::focusWindow())) {
+                m_held.push_front(*key);
+                return true;
+            }
+            if (m_held.empty()) {
+                m_limit.stop();
+                m_givenUp = false;
+            } else {
+                // The next once Qt has dealt with this one.
+                QMetaObject::invokeMethod(this, &ModalKeyRouting::sendNext, Qt::QueuedConnection);
+            }
+            return false;
+        }
+        if (m_held.empty() && !m_sent) {
+            // Qt gives a key to the window it believes has the keyboard, else to its addressee.
+            const QWindow* target = QGuiApplication::focusWindow();
+            if (target == nullptr)
+                target = WindowWithId(key->event);
+            if (target == nullptr || TakesKeys(target))
+                return false;
+            m_givenUp = false;
+        }
+        m_held.push_back(*key);
+        if (!m_limit.isActive())
+            m_limit.start();
+        sendNext();
+        return true;
+    }
+
+private:
+    static constexpr int HoldLimitMs = 1500;
+
+    static bool TakesKeys(const QWindow* window)
+    {
+        const QWindow* modal = QGuiApplication::modalWindow();
+        return window != nullptr && window->isVisible() && (modal == nullptr || !BlockedBy(window, modal));
+    }
+
+    void sendNext()
+    {
+        QWindow* target = QGuiApplication::focusWindow();
+        xcb_connection_t* connection = Connection();
+        if (m_held.empty() || m_sent || (!m_givenUp && !TakesKeys(target)))
+            return;
+        if (target == nullptr || connection == nullptr) { // given up, and no window to take them
+            m_held.clear();
+            m_givenUp = false;
+            m_limit.stop();
+            return;
+        }
+        xcb_key_press_event_t key = m_held.front();
+        m_held.pop_front();
+        key.event = static_cast<xcb_window_t>(target->winId());
+        const auto kind = static_cast<std::uint8_t>(key.response_type & 0x7f);
+        xcb_send_event(connection, 0, key.event,
+                       kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&key));
+        xcb_flush(connection);
+        m_sent = true;
+        m_limit.start();
+    }
+
+    std::deque<xcb_key_press_event_t> m_held;
+    bool m_sent = false; // a held key sent back, not yet received
+    bool m_givenUp = false;
+    QTimer m_limit;
+};
+
+} // namespace
+
+void RouteKeysToModalWindows()
+{
+    if (Connection() != nullptr)
+        new ModalKeyRouting(QCoreApplication::instance());
+}
+
+void GiveKeyboard(QWindow* window)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window == nullptr || window->handle() == nullptr || !window->isVisible())
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
+                        XCB_CURRENT_TIME);
 }
 
 void Sync()

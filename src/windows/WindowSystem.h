@@ -7,6 +7,7 @@
 #include <optional>
 
 class QWidget;
+class QWindow;
 
 // What the program asks of the X window system and its window manager, beyond what Qt offers.
 // On any other platform (the offscreen one of the tests) every call answers "nothing known".
@@ -41,6 +42,16 @@ void MoveClient(const QWidget* window, const QPoint& position);
 QPoint ToLogical(const QPoint& device, qreal ratio, const QPoint& origin);
 QPoint ToDevice(const QPoint& logical, qreal ratio, const QPoint& origin);
 QMargins ToLogical(const QMargins& device, qreal ratio);
+
+// Qt drops a key addressed to a window that a modal window blocks. A box comes up over the window
+// that has the keyboard, and the window manager gives it the keyboard some time after: keys typed
+// meanwhile (an Enter typed just after the key that brought the box) would be lost. From this call
+// on, such keys are held and given to the modal window, in order, once it has the keyboard. Once,
+// after the application object is made.
+void RouteKeysToModalWindows();
+
+// Gives `window` the keyboard at once, if it is on the screen (X11 only).
+void GiveKeyboard(QWindow* window);
 
 // Returns once the X server has handled every request made so far, so that every event it sent
 // before is in the program's queue.

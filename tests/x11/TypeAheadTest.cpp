@@ -22,6 +22,7 @@ using vortan::test::X11Desktop;
 namespace {
 
 const QString BoxTitle = X11Desktop::Exact(QStringLiteral("Vortan")); // the program's own boxes
+const QString UnscrambleTitle = QStringLiteral("Vortan  -  Système de Décryptage ");
 // Longer than the program holds keys for a window that has not got the keyboard yet.
 constexpr std::chrono::milliseconds Settle{2500};
 
@@ -131,6 +132,13 @@ const Burst Bursts[] = {
      (Scramble + Quit) + (Scramble + Quit) + (Scramble + Quit) + (Scramble + Quit), std::chrono::milliseconds(80),
      MainTitle},
     {"ScrambleQuitScrambleAt40ms", QString(), Scramble + Quit + Scramble, std::chrono::milliseconds(40), ScrambleTitle},
+    // OK with no source brings an error box; Enter answers it while it is still coming, and the
+    // main window, back, takes Ctrl+D.
+    {"ErrorBoxAnsweredAsItComesAt20ms",
+     QStringLiteral("ctrl+s"),
+     {QStringLiteral("alt+o"), QStringLiteral("Return"), QStringLiteral("ctrl+d")},
+     std::chrono::milliseconds(20),
+     UnscrambleTitle},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bursts, TypeAheadTest, ::testing::ValuesIn(Bursts),

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace vortan::platform {
 
@@ -17,6 +20,8 @@ QString ApplicationCaption()
     const QString name = QGuiApplication::applicationDisplayName();
     return name.isEmpty() ? QStringLiteral("Vortan") : name;
 }
+
+BoxClosing g_closing = nullptr;
 
 // The boxes the desktop program shows. Button texts come from Qt's translation, which the
 // program loads ("&Oui", "&Non").
@@ -41,19 +46,34 @@ MessageBoxes* g_installed = nullptr;
 BoxPlacement g_placement = nullptr;
 
 // A box placed by the installed placement: only once shown is its size final (QMessageBox sizes
-// itself, and QDialog centres it, in showEvent), and the window is not yet mapped then.
+// itself, and QDialog centres it, in showEvent), and the window is not yet mapped then. It gives
+// the keyboard back, through the installed hand-back, to the window that had it when it came.
 class PlacedBox final : public QMessageBox
 {
 public:
-    using QMessageBox::QMessageBox;
+    explicit PlacedBox(QWidget* parent) : QMessageBox(parent)
+    {
+        // Emitted as a button (Enter and Esc included) answers the box, before it goes.
+        connect(this, &QMessageBox::buttonClicked, this, [this] {
+            if (g_closing != nullptr && isVisible())
+                g_closing(m_covered);
+        });
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        if (g_placement != nullptr && !event->spontaneous())
+        if (event->spontaneous())
+            return;
+        if (QWindow* focused = QGuiApplication::focusWindow(); focused != windowHandle())
+            m_covered = focused;
+        if (g_placement != nullptr)
             g_placement(this);
     }
+
+private:
+    QPointer<QWindow> m_covered;
 };
 
 } // namespace
@@ -117,6 +137,11 @@ void SetMessageBoxes(MessageBoxes* boxes)
 void SetBoxPlacement(BoxPlacement placement)
 {
     g_placement = placement;
+}
+
+void SetBoxClosing(BoxClosing closing)
+{
+    g_closing = closing;
 }
 
 } // namespace vortan::platform

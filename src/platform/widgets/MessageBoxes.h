@@ -7,6 +7,7 @@
 
 class QMessageBox;
 class QWidget;
+class QWindow;
 
 namespace vortan::platform {
 
@@ -50,6 +51,13 @@ std::unique_ptr<QMessageBox> MakeBox(BoxKind kind, const QString& text, const QS
 // places the box itself, centring its client area.
 using BoxPlacement = void (*)(QWidget* box);
 void SetBoxPlacement(BoxPlacement placement);
+
+// Called as a box is answered, before it goes, with the window that had the keyboard when the box
+// came (nullptr if none, or gone). The desktop program installs one that gives that window the
+// keyboard at once: a window manager gives it back some time after the box has gone, and keys
+// typed meanwhile would go nowhere. Without one (nullptr, the default), nothing is done.
+using BoxClosing = void (*)(QWindow* covered);
+void SetBoxClosing(BoxClosing closing);
 
 // The boxes every window uses; QMessageBox-based unless a test installed its own.
 MessageBoxes& Boxes();
