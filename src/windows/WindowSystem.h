@@ -45,9 +45,9 @@ QMargins ToLogical(const QMargins& device, qreal ratio);
 
 // Qt drops a key addressed to a window that a modal window blocks. A box comes up over the window
 // that has the keyboard, and the window manager gives it the keyboard some time after: keys typed
-// meanwhile (an Enter typed just after the key that brought the box) would be lost. From this call
-// on, such keys are held and given to the modal window, in order, once it has the keyboard. Once,
-// after the application object is made.
+// meanwhile (an Enter typed just after the key that brought the box) would be lost, as would keys
+// for a window that has just gone. From this call on, such keys are held and given, in order, to
+// the window that has the keyboard once it takes keys. Once, after the application object is made.
 void RouteKeysToModalWindows();
 
 // Gives `window` the keyboard at once, if it is on the screen (X11 only).
