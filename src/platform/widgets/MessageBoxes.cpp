@@ -21,8 +21,6 @@ QString ApplicationCaption()
     return name.isEmpty() ? QStringLiteral("Vortan") : name;
 }
 
-BoxClosing g_closing = nullptr;
-
 // The boxes the desktop program shows. Button texts come from Qt's translation, which the
 // program loads ("&Oui", "&Non").
 class QtMessageBoxes final : public MessageBoxes
@@ -44,6 +42,7 @@ public:
 
 MessageBoxes* g_installed = nullptr;
 BoxPlacement g_placement = nullptr;
+BoxClosing g_closing = nullptr;
 
 // A box placed by the installed placement: only once shown is its size final (QMessageBox sizes
 // itself, and QDialog centres it, in showEvent), and the window is not yet mapped then. It gives
